@@ -36,6 +36,8 @@ public:
     // Also true for good after a start whose answer was lost: it is not sent again.
     bool submitting() const { return m_submitting; }
     const std::optional<QString> &errorText() const { return m_errorText; }
+    // Where the form's refusals are told.
+    StartApprovalServices &services() const { return m_services; }
 
     QCoro::Task<> loadStartForm();
     QCoro::Task<> pickFieldFiles(WorkflowFormField field);

@@ -1,6 +1,7 @@
 #include "app/approval/views/approval_action_dialog.h"
 
 #include "app/approval/views/approval_paint.h"
+#include "app/ui/controls/text_length_limit.h"
 #include "app/ui/theme/theme.h"
 
 #include <QComboBox>
@@ -55,6 +56,7 @@ ApprovalActionDialog::ApprovalActionDialog(QWidget *parent, ApprovalActionType t
         const int line = m_comment->fontMetrics().lineSpacing();
         m_comment->setMinimumHeight(3 * line + 12);
         m_comment->setMaximumHeight(5 * line + 12);
+        ui::limitTextLength(m_comment, ui::kNoteTextMax, *texts.commentLabel);
         column->addWidget(m_comment);
     }
     m_error = approvalWrappedLabel(QString(), 11, QFont::Normal, qRgb(0xC8, 0x3B, 0x36), this);
@@ -103,6 +105,11 @@ void ApprovalActionDialog::confirm()
     std::optional<QString> node;
     if (m_nodes && m_nodes->currentIndex() >= 0)
         node = m_nodes->currentData().toString();
+    if (const QString overlong = ui::focusFirstOverlongTextField(this); !overlong.isEmpty()) {
+        m_error->setText(overlong);
+        m_error->show();
+        return;
+    }
     const auto checked = checkApprovalActionInput(m_type, m_comment ? m_comment->toPlainText() : QString(), node);
     if (const auto *problem = std::get_if<ApprovalInputProblem>(&checked)) {
         m_error->setText(*problem == ApprovalInputProblem::missingRejectReason ? QStringLiteral("请填写拒绝原因")

@@ -2,6 +2,7 @@
 
 #include "app/ui/controls/state_views.h"
 #include "app/approval/views/approval_paint.h"
+#include "app/ui/controls/text_length_limit.h"
 #include "app/ui/theme/theme.h"
 
 #include <QButtonGroup>
@@ -77,6 +78,7 @@ ApprovalActionSheet::ApprovalActionSheet(ApprovalActionType type, const Approval
         m_comment->setObjectName(QStringLiteral("mobile-approval-action-comment"));
         m_comment->setPlaceholderText(*texts.commentHint);
         m_comment->setMaximumHeight(4 * m_comment->fontMetrics().lineSpacing() + 12);
+        ui::limitTextLength(m_comment, ui::kNoteTextMax, texts.commentLabel.value_or(QStringLiteral("意见")));
         column->addWidget(m_comment);
         column->addSpacing(16);
     }
@@ -100,7 +102,10 @@ ApprovalActionSheet::ApprovalActionSheet(ApprovalActionType type, const Approval
     buttons->addWidget(m_confirm, 1);
     column->addLayout(buttons);
     connect(cancel, &QPushButton::clicked, this, &ApprovalActionSheet::cancelRequested);
-    connect(m_confirm, &QPushButton::clicked, this, &ApprovalActionSheet::confirmRequested);
+    connect(m_confirm, &QPushButton::clicked, this, [this] {
+        if (!ui::refuseOverlongTextField(this))
+            Q_EMIT confirmRequested();
+    });
 }
 
 QString ApprovalActionSheet::comment() const

@@ -10,6 +10,7 @@
 #include "app/ui/controls/confirm_dialog.h"
 #include "app/ui/controls/elided_label.h"
 #include "app/ui/controls/sheet_panel.h"
+#include "app/ui/controls/text_length_limit.h"
 #include "app/ui/icons/material_icons.h"
 
 #include <QLabel>
@@ -27,6 +28,7 @@ namespace {
 
 constexpr QMargins kSheetPadding(16, 16, 16, 16);
 constexpr double kSheetShare = 0.72;
+constexpr int kAiConversationTitleMax = 50;
 
 QCoro::Task<> saveAiRename(QPointer<AiConversationController> controller, AiConversation conversation, QString title,
                            QPointer<ui::CenteredDialog> dialog, QPointer<QPushButton> save, QPointer<QLineEdit> field)
@@ -219,7 +221,7 @@ QWidget *buildAiRenameDialog(AiConversationController &controller, const AiConve
     auto *field = new QLineEdit(conversation.title);
     field->setObjectName(QStringLiteral("ai-rename-field"));
     field->setPlaceholderText(QStringLiteral("请输入会话名称"));
-    field->setMaxLength(50);
+    ui::limitTextLength(field, kAiConversationTitleMax, QStringLiteral("会话名称"));
     QPushButton *save = textAction(QStringLiteral("保存"), nullptr);
     save->setObjectName(QStringLiteral("ai-rename-save"));
     const QPointer<ui::CenteredDialog> owner(dialog);
@@ -228,6 +230,8 @@ QWidget *buildAiRenameDialog(AiConversationController &controller, const AiConve
     const QPointer<AiConversationController> guarded(&controller);
     QObject::connect(save, &QPushButton::clicked, save, [owner, guardedField, guardedSave, guarded, conversation] {
         if (!owner || !guardedField || !guarded || !guardedSave->isEnabled())
+            return;
+        if (ui::refuseOverlongTextField(owner))
             return;
         // The field and 保存 wait for the answer: the typed title stays until the rename succeeded.
         guardedSave->setEnabled(false);

@@ -13,7 +13,7 @@
 #include "app/ui/controls/biz_dialog.h"
 #include "app/ui/controls/number_field.h"
 #include "app/ui/controls/snack_bar.h"
-#include "app/ui/controls/text_length_cap.h"
+#include "app/ui/controls/text_length_limit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -151,7 +151,7 @@ QCoro::Task<> checkLostMilestoneProgress(std::shared_ptr<MilestoneProgressState>
 QCoro::Task<> saveMilestoneProgress(std::shared_ptr<MilestoneProgressState> state, QPointer<QWidget> page, backend::ApiClientPtr client,
                                     qint64 id, ui::BizCloseAction close)
 {
-    if (state->submitting || state->checking)
+    if (state->submitting || state->checking || ui::refuseOverlongTextField(state->view))
         co_return;
     if (state->lostBody) {
         co_await checkLostMilestoneProgress(state, page, client, id, close);
@@ -196,13 +196,14 @@ QCoro::Task<> saveMilestoneProgress(std::shared_ptr<MilestoneProgressState> stat
     state->sync();
 }
 
-QPlainTextEdit *milestoneTextArea(const QString &key, const QString &hint, int lines, int maxLength, QWidget *parent)
+QPlainTextEdit *milestoneTextArea(const QString &key, const QString &label, const QString &hint, int lines, int maxLength,
+                                  QWidget *parent)
 {
     auto *edit = new QPlainTextEdit(parent);
     edit->setObjectName(key);
     edit->setPlaceholderText(hint);
     edit->setFixedHeight(edit->fontMetrics().lineSpacing() * lines + 16);
-    ui::capPlainTextLength(edit, maxLength);
+    ui::limitTextLength(edit, maxLength, label);
     return edit;
 }
 
@@ -350,13 +351,13 @@ QCoro::Task<MilestoneSaveOutcome> showMilestoneProgress(QWidget *page, backend::
                 });
             }
             column->addWidget(bizText(QStringLiteral("当前状态摘要"), QStringLiteral("color:#334155;font-weight:600;")));
-            QPlainTextEdit *remark = milestoneTextArea(QStringLiteral("milestone-progress-remark"),
+            QPlainTextEdit *remark = milestoneTextArea(QStringLiteral("milestone-progress-remark"), QStringLiteral("当前状态摘要"),
                                                        QStringLiteral("填写里程碑当前快照，例如：已完成联调，待客户确认"), 3, 500, view);
             remark->setPlainText(state->draft.remark);
             column->addWidget(remark);
             state->remark = remark;
             column->addWidget(bizText(QStringLiteral("本次推进记录"), QStringLiteral("color:#334155;font-weight:600;")));
-            QPlainTextEdit *report = milestoneTextArea(QStringLiteral("milestone-progress-report"),
+            QPlainTextEdit *report = milestoneTextArea(QStringLiteral("milestone-progress-report"), QStringLiteral("本次推进记录"),
                                                        QStringLiteral("只记录这一次推进做了什么、遇到什么问题、下一步怎么做"), 5, 1000, view);
             column->addWidget(report);
             state->report = report;

@@ -7,6 +7,7 @@
 #include "app/ui/controls/button_text.h"
 #include "app/ui/controls/plain_text.h"
 #include "app/ui/controls/state_views.h"
+#include "app/ui/controls/text_length_limit.h"
 #include "app/ui/format/clock.h"
 #include "app/ui/icons/material_icons.h"
 #include "app/ui/theme/theme.h"
@@ -117,12 +118,12 @@ MomentEditorCard::MomentEditorCard(ChroniclePageState *state, QWidget *parent) :
     m_title = new QLineEdit;
     m_title->setObjectName(QStringLiteral("desktop-chronicle-editor-title-field"));
     m_title->setPlaceholderText(QStringLiteral("给这一刻起个名字（可选）"));
-    m_title->setMaxLength(kMaxTitleLength);
+    ui::limitTextLength(m_title, kMaxTitleLength, QStringLiteral("标题"));
     titleColumn->addWidget(m_title);
     m_titleCounter = counterLabel(QStringLiteral("desktop-chronicle-editor-title-counter"));
     titleColumn->addWidget(m_titleCounter);
     connect(m_title, &QLineEdit::textChanged, this, [this](const QString &text) {
-        m_titleCounter->setText(QStringLiteral("%1/%2").arg(text.size()).arg(kMaxTitleLength));
+        m_titleCounter->setText(QStringLiteral("%1/%2").arg(ui::textCharacterCount(text)).arg(kMaxTitleLength));
         if (m_state)
             m_state->setTitleText(text);
     });
@@ -134,18 +135,13 @@ MomentEditorCard::MomentEditorCard(ChroniclePageState *state, QWidget *parent) :
     const int line = m_content->fontMetrics().lineSpacing();
     m_content->setMinimumHeight(3 * line + 16);
     m_content->setMaximumHeight(7 * line + 16);
+    ui::limitTextLength(m_content, kMaxContentLength, QStringLiteral("内容"));
     column->addWidget(m_content);
     m_contentCounter = counterLabel(QStringLiteral("desktop-chronicle-editor-content-counter"));
     column->addWidget(m_contentCounter);
     connect(m_content, &QPlainTextEdit::textChanged, this, [this] {
-        QString text = m_content->toPlainText();
-        if (text.size() > kMaxContentLength) {
-            text.truncate(kMaxContentLength);
-            const QSignalBlocker blocker(m_content);
-            m_content->setPlainText(text);
-            m_content->moveCursor(QTextCursor::End);
-        }
-        m_contentCounter->setText(QStringLiteral("%1/%2").arg(text.size()).arg(kMaxContentLength));
+        const QString text = m_content->toPlainText();
+        m_contentCounter->setText(QStringLiteral("%1/%2").arg(ui::textCharacterCount(text)).arg(kMaxContentLength));
         if (m_state)
             m_state->setContentText(text);
     });
@@ -190,7 +186,8 @@ MomentEditorCard::MomentEditorCard(ChroniclePageState *state, QWidget *parent) :
     m_save->setObjectName(QStringLiteral("desktop-chronicle-editor-save"));
     ui::setButtonKind(m_save, ui::ButtonKind::filled);
     connect(m_save, &QPushButton::clicked, this, [this] {
-        if (m_state)
+        // A text beyond its limit is refused at its field, never cut.
+        if (m_state && !ui::refuseOverlongTextField(this))
             m_state->saveMoment();
     });
     bottom->addWidget(m_save);
@@ -241,12 +238,13 @@ void MomentEditorCard::sync()
     m_titleBox->setVisible(state.titleExpanded());
     if (m_title->text() != state.titleText())
         m_title->setText(state.titleText());
-    m_titleCounter->setText(QStringLiteral("%1/%2").arg(m_title->text().size()).arg(kMaxTitleLength));
+    m_titleCounter->setText(QStringLiteral("%1/%2").arg(ui::textCharacterCount(m_title->text())).arg(kMaxTitleLength));
     if (m_content->toPlainText() != state.contentText()) {
         const QSignalBlocker blocker(m_content);
         m_content->setPlainText(state.contentText());
     }
-    m_contentCounter->setText(QStringLiteral("%1/%2").arg(m_content->toPlainText().size()).arg(kMaxContentLength));
+    m_contentCounter->setText(
+        QStringLiteral("%1/%2").arg(ui::textCharacterCount(m_content->toPlainText())).arg(kMaxContentLength));
 
     m_mood->setIcon(accentIcon(moodIconOf(state.mood()), 18));
     m_mood->setText(ui::plainButtonText(QStringLiteral("心情：%1 ▾").arg(state.mood())));

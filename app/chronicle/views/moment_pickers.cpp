@@ -3,6 +3,7 @@
 #include "app/chronicle/chronicle_records.h"
 #include "app/ui/controls/button_text.h"
 #include "app/ui/controls/sheet_panel.h"
+#include "app/ui/controls/text_length_limit.h"
 #include "app/ui/theme/theme.h"
 
 #include <QGridLayout>
@@ -91,7 +92,7 @@ TagPickerBody::TagPickerBody(QStringList options, QStringList tags, QWidget *par
     auto *inputRow = new QHBoxLayout;
     m_input = new QLineEdit;
     m_input->setObjectName(QStringLiteral("desktop-chronicle-tag-input"));
-    m_input->setMaxLength(kMaxCustomTagLength);
+    ui::limitTextLength(m_input, kMaxCustomTagLength, QStringLiteral("自定义标签"));
     connect(m_input, &QLineEdit::returnPressed, this, &TagPickerBody::addTypedTag);
     inputRow->addWidget(m_input, 1);
     m_add = new QPushButton(QStringLiteral("添加"));
@@ -120,6 +121,8 @@ void TagPickerBody::toggle(const QString &tag)
 
 void TagPickerBody::addTypedTag()
 {
+    if (ui::refuseOverlongTextField(this))
+        return;
     const QString tag = m_input->text().trimmed();
     if (tag.isEmpty() || m_working.contains(tag) || m_working.size() >= kMaxMomentTags)
         return;

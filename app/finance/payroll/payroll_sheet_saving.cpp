@@ -4,6 +4,8 @@
 #include "app/backend/answer_lost.h"
 #include "app/backend/change_ledger.h"
 #include "app/backend/user_error_text.h"
+#include "app/finance/shared/text_limits.h"
+#include "app/ui/controls/text_length_limit.h"
 
 #include <algorithm>
 
@@ -95,6 +97,9 @@ std::optional<PayrollPageState::RefusedCell> PayrollPageState::firstRefusedSheet
         if (auto cell = refused(cash, QStringLiteral("现金发放"),
                                 payrollCellProblem(sheetCellText(cash), ui::NumberSign::nonNegative)))
             return cell;
+        const QString remark = remarkCellKey(record.employeeId);
+        if (auto cell = refused(remark, QStringLiteral("备注"), ui::textLengthProblem(sheetCellText(remark), kFinanceNoteTextMax)))
+            return cell;
     }
     return std::nullopt;
 }
@@ -131,6 +136,9 @@ std::optional<PayrollRecordInput> PayrollPageState::buildRecordInput(const Payro
     const std::optional<Quantity> cash = parseAmountText(sheetCellText(cashCellKey(record.employeeId)));
     if (!gross || !deductions || !cash || cash->compareTo(Quantity{}) < 0)
         return std::nullopt;
+    const QString remark = sheetCellText(remarkCellKey(record.employeeId));
+    if (!ui::textLengthProblem(remark, kFinanceNoteTextMax).isEmpty())
+        return std::nullopt;  // refused at its cell, never cut
     try {
         Money net = gross->sum() - deductions->sum();
         if (net.isNegative())
@@ -139,8 +147,7 @@ std::optional<PayrollRecordInput> PayrollPageState::buildRecordInput(const Payro
         const std::optional<Money> cashPayment = roundAmountToCents(paidInCash);
         if (!cashPayment)
             return std::nullopt;
-        return PayrollRecordInput{record.employeeId, *cashPayment,
-                                  sheetCellText(remarkCellKey(record.employeeId)).trimmed(), *gross, *deductions};
+        return PayrollRecordInput{record.employeeId, *cashPayment, remark.trimmed(), *gross, *deductions};
     } catch (const kestrin::ui::MoneyOverflow &) {
         return std::nullopt;
     }

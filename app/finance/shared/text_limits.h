@@ -2,10 +2,12 @@
 // summaries and remarks. Fields stop there; the server stores no more.
 #pragma once
 
+#include "app/ui/controls/text_length_limit.h"
+
 namespace kestrin::finance {
 
-inline constexpr int kFinanceLineTextMax = 100;
-inline constexpr int kFinanceNoteTextMax = 500;
+inline constexpr int kFinanceLineTextMax = ui::kLineTextMax;
+inline constexpr int kFinanceNoteTextMax = ui::kNoteTextMax;
 // An invoice's remark is printed in the e-invoice's remark box, which holds 200 characters.
 inline constexpr int kInvoiceRemarkTextMax = 200;
 // Phone numbers (with a country code and separators) and the codes sent to them.

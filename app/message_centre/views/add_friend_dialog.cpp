@@ -10,6 +10,7 @@
 #include "app/ui/controls/plain_text.h"
 #include "app/ui/controls/sheet_panel.h"
 #include "app/ui/controls/snack_bar.h"
+#include "app/ui/controls/text_length_limit.h"
 #include "app/backend/user_error_text.h"
 
 #include <QCoreApplication>
@@ -23,6 +24,8 @@
 namespace kestrin::message_centre {
 
 namespace {
+
+constexpr int kFriendRequestRemarkMax = 128;
 
 }  // namespace
 
@@ -136,7 +139,7 @@ AddFriendDialogBody::AddFriendDialogBody(MessageCentreState *state, ui::Centered
     m_remark = new QLineEdit(m_card);
     m_remark->setObjectName(QStringLiteral("add-friend-remark"));
     m_remark->setPlaceholderText(QStringLiteral("申请备注（可选）"));
-    m_remark->setMaxLength(128);
+    ui::limitTextLength(m_remark, kFriendRequestRemarkMax, QStringLiteral("申请备注"));
     cardColumn->addWidget(m_remark);
     m_memberNote = new QLabel(QStringLiteral("该用户已在企业通讯录中，可直接发私信，无需再添加好友。"), m_card);
     m_memberNote->setObjectName(QStringLiteral("add-friend-member-note"));
@@ -286,6 +289,8 @@ QCoro::Task<> AddFriendDialogBody::runPhoneSearch()
 QCoro::Task<> AddFriendDialogBody::submitFriendRequest()
 {
     if (!canSendFriendRequest(m_result, isMember()) || m_submitting || !m_state || !m_state->repository())
+        co_return;
+    if (ui::refuseOverlongTextField(this))
         co_return;
     const std::shared_ptr<messaging::ImRepository> repository = m_state->repository();
     m_submitting = true;

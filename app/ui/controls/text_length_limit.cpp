@@ -1,6 +1,7 @@
 #include "app/ui/controls/text_length_limit.h"
 
 #include "app/ui/controls/focus_order.h"
+#include "app/ui/controls/snack_bar.h"
 #include "app/ui/theme/theme_colors.h"
 
 #include <QEvent>
@@ -163,6 +164,15 @@ QString focusFirstOverlongTextField(const QWidget *form)
         return label.isEmpty() ? problem : label + QStringLiteral("：") + problem;
     }
     return QString();
+}
+
+bool refuseOverlongTextField(QWidget *form)
+{
+    const QString overlong = focusFirstOverlongTextField(form);
+    if (overlong.isEmpty())
+        return false;
+    showSnackText(form, overlong);
+    return true;
 }
 
 }  // namespace kestrin::ui

@@ -13,6 +13,11 @@ class QWidget;
 
 namespace kestrin::ui {
 
+// The lengths a sent text takes where its server names no other: a one-line text (a name, a
+// title, a number) and a remark or description of several lines.
+inline constexpr int kLineTextMax = 100;
+inline constexpr int kNoteTextMax = 500;
+
 // The characters of text, a pair of UTF-16 surrogates counted once.
 qsizetype textCharacterCount(const QString &text);
 // "最多 100 个字，已输入 120 个字" when text has more than maxLength characters; else empty.
@@ -28,5 +33,8 @@ QString textLengthProblemOf(const QWidget *field);
 // order) and returns its label and message ("备注：最多 200 个字，已输入 230 个字"); empty when
 // none does, and the form may be sent.
 QString focusFirstOverlongTextField(const QWidget *form);
+// The same check for a form's send press: the refusal is shown as a snack over `form`. True when
+// the send is refused and must not go on.
+bool refuseOverlongTextField(QWidget *form);
 
 }  // namespace kestrin::ui

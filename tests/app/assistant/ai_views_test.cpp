@@ -194,8 +194,14 @@ TEST_F(AiViewsTest, HistoryMenuRenameAndDeleteDialogs)
     EVENTUALLY_TRUE(shown(QStringLiteral("ai-rename-field")), 3000);
     auto *field = static_cast<QLineEdit *>(shown(QStringLiteral("ai-rename-field")));
     EXPECT_EQ(field->text(), "合同");
+    // A name beyond 50 characters is kept whole and refused at the field: nothing is sent.
     field->setText(QString(51, u'字'));
-    EXPECT_EQ(field->text().size(), 50);
+    EXPECT_EQ(field->text().size(), 51);
+    kestrin::testing::SnackRecorder overDialog;  // the refusal shows over the dialog's own window
+    static_cast<QPushButton *>(shown(QStringLiteral("ai-rename-save")))->click();
+    EVENTUALLY_TRUE(overDialog.takeShown(QStringLiteral("会话名称：最多 50 个字，已输入 51 个字")), 3000) << overDialog.shownList().toStdString();
+    EXPECT_TRUE(ai.requestsOf(QStringLiteral("rename")).isEmpty());
+    EXPECT_TRUE(shown(QStringLiteral("ai-rename-save"))->isEnabled());
     field->setText(QStringLiteral("  新合同 "));
     static_cast<QPushButton *>(shown(QStringLiteral("ai-rename-save")))->click();
     EVENTUALLY_EQ(ai.requestsOf(QStringLiteral("rename")).size(), 1, 3000);

@@ -32,11 +32,21 @@ TEST_F(ChronicleEditorView, WritesAMomentWithMoodAndTags)
     EXPECT_TRUE(shown("desktop-chronicle-editor-title-field"));
     EXPECT_EQ(textOf("desktop-chronicle-editor-title-toggle"), "收起标题");
     auto *title = find<QLineEdit>("desktop-chronicle-editor-title-field");
+    // A text beyond its limit is kept whole and marked; the save further down is refused for it.
     title->setText(QStringLiteral("一二三四五六七八九十一二三四五六七八九十一二三四五六"));
-    EXPECT_EQ(title->text().size(), 24);
-    EXPECT_EQ(textOf("desktop-chronicle-editor-title-counter"), "24/24");
+    EXPECT_EQ(title->text().size(), 26);
+    EXPECT_EQ(textOf("desktop-chronicle-editor-title-counter"), "26/24");
+    EXPECT_EQ(title->toolTip(), "最多 24 个字，已输入 26 个字");
     find<QPlainTextEdit>("desktop-chronicle-editor-content")->setPlainText(QString(5003, QLatin1Char('a')));
-    EXPECT_EQ(textOf("desktop-chronicle-editor-content-counter"), "5000/5000");
+    EXPECT_EQ(textOf("desktop-chronicle-editor-content-counter"), "5003/5000");
+    click("desktop-chronicle-editor-save");
+    EVENTUALLY_TRUE(snacks.takeShown(QStringLiteral("标题：最多 24 个字，已输入 26 个字")), 3000) << snacks.shownList().toStdString();
+    EXPECT_EQ(title->window()->focusWidget(), title);
+    title->setText(QStringLiteral("一二三四五六七八九十一二三四五六七八九十一二三四"));
+    click("desktop-chronicle-editor-save");
+    EVENTUALLY_TRUE(snacks.takeShown(QStringLiteral("内容：最多 5000 个字，已输入 5003 个字")), 3000) << snacks.shownList().toStdString();
+    kestrin::testing::waitToRuleOut(50);
+    EXPECT_TRUE(chronicle.savedBodies().isEmpty());
     find<QPlainTextEdit>("desktop-chronicle-editor-content")->setPlainText(QStringLiteral("晚风吹过阳台"));
 
     // Mood sheet: one tap chooses.
@@ -66,6 +76,11 @@ TEST_F(ChronicleEditorView, WritesAMomentWithMoodAndTags)
     input->setText(QStringLiteral("家人"));
     click("desktop-chronicle-tag-add");
     EXPECT_EQ(input->text(), "家人");  // already chosen: nothing changes
+    input->setText(QStringLiteral("一二三四五六七八九"));
+    click("desktop-chronicle-tag-add");
+    EVENTUALLY_TRUE(snacks.takeShown(QStringLiteral("自定义标签：最多 8 个字，已输入 9 个字")), 3000) << snacks.shownList().toStdString();
+    EXPECT_EQ(input->text(), "一二三四五六七八九");  // kept whole, not added
+    EXPECT_EQ(textOf("desktop-chronicle-tag-count"), "3/4");
     input->setText(QStringLiteral("  晚霞  "));
     click("desktop-chronicle-tag-add");
     EXPECT_EQ(input->text(), "");

@@ -4,6 +4,7 @@
 #include "app/approval/views/start/upload_field_view.h"
 #include "app/ui/controls/number_field.h"
 #include "app/ui/controls/button_text.h"
+#include "app/ui/controls/text_length_limit.h"
 #include "app/approval/views/approval_paint.h"
 #include "app/approval/views/start/start_state_views.h"
 #include "app/ui/icons/material_icons.h"
@@ -73,6 +74,7 @@ QWidget *textFieldView(StartApprovalFormState &state, const WorkflowFormField &f
         const int line = edit->fontMetrics().lineSpacing();
         edit->setMinimumHeight(line * 3 + 16);
         edit->setMaximumHeight(line * 5 + 16);
+        ui::limitTextLength(edit, ui::kNoteTextMax, field.label);
         QObject::connect(edit, &QPlainTextEdit::textChanged, edit,
                          [&state, key, edit] { state.form.texts[key] = edit->toPlainText(); });
         return labelled(field, edit);
@@ -85,6 +87,7 @@ QWidget *textFieldView(StartApprovalFormState &state, const WorkflowFormField &f
         edit = number;
     } else {
         edit = new QLineEdit(state.form.texts.value(key));
+        ui::limitTextLength(edit, ui::kLineTextMax, field.label);
     }
     edit->setPlaceholderText(hint);
     QObject::connect(edit, &QLineEdit::textEdited, edit, [&state, key](const QString &text) { state.form.texts[key] = text; });

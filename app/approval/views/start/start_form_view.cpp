@@ -9,6 +9,7 @@
 #include "app/ui/controls/page_header_bar.h"
 #include "app/ui/controls/state_views.h"
 #include "app/ui/controls/surface_panel.h"
+#include "app/ui/controls/text_length_limit.h"
 #include "app/ui/icons/material_icons.h"
 #include "app/ui/theme/theme_colors.h"
 
@@ -119,6 +120,11 @@ StartFormView::StartFormView(StartApprovalFormState &state, std::function<void()
             m_state.refuse(marked);
             return;
         }
+        // A text beyond its limit is refused at its field, told as the form's other refusals are.
+        if (const QString overlong = ui::focusFirstOverlongTextField(this); !overlong.isEmpty()) {
+            m_state.refuse(overlong);
+            return;
+        }
         m_state.submitStartForm();
     });
     outer->addWidget(new ui::PageHeaderBar(m_state.definition().name, QStringLiteral("填写审批信息并提交，字段和流程规则与网页端保持一致。"),
@@ -215,6 +221,7 @@ QWidget *StartFormView::newBasicInfoCard()
     auto *title = new QLineEdit(m_state.title);
     title->setObjectName(QStringLiteral("desktop-approval-start-title"));
     title->setPlaceholderText(QStringLiteral("请输入流程标题"));
+    ui::limitTextLength(title, ui::kLineTextMax, QStringLiteral("流程标题"));
     connect(title, &QLineEdit::textEdited, this, [this](const QString &text) { m_state.title = text; });
     auto *comment = new QPlainTextEdit(m_state.comment);
     comment->setObjectName(QStringLiteral("desktop-approval-start-comment"));
@@ -222,6 +229,7 @@ QWidget *StartFormView::newBasicInfoCard()
     const int line = comment->fontMetrics().lineSpacing();
     comment->setMinimumHeight(line * 4 + 16);
     comment->setMaximumHeight(line * 6 + 16);
+    ui::limitTextLength(comment, ui::kNoteTextMax, QStringLiteral("发起说明"));
     connect(comment, &QPlainTextEdit::textChanged, this, [this, comment] { m_state.comment = comment->toPlainText(); });
     for (auto [label, input] : {std::pair<QString, QWidget *>{QStringLiteral("流程标题"), title},
                                 std::pair<QString, QWidget *>{QStringLiteral("发起说明"), comment}}) {

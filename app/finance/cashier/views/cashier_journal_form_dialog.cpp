@@ -11,7 +11,7 @@
 #include "app/ui/controls/plain_text.h"
 #include "app/ui/controls/snack_bar.h"
 #include "app/ui/controls/state_views.h"
-#include "app/ui/controls/text_length_cap.h"
+#include "app/ui/controls/text_length_limit.h"
 #include "app/ui/controls/time_of_day_picker.h"
 #include "app/ui/format/clock.h"
 #include "app/ui/icons/material_icons.h"
@@ -176,14 +176,14 @@ CashierJournalFormDialog::CashierJournalFormDialog(QWidget *window, CashierRepos
     m_counterparty = new QLineEdit(body);
     m_counterparty->setObjectName(QStringLiteral("desktop-cashier-entry-counterparty"));
     m_counterparty->setPlaceholderText(QStringLiteral("请输入对方名称"));
-    m_counterparty->setMaxLength(kFinanceLineTextMax);
+    kestrin::ui::limitTextLength(m_counterparty, kFinanceLineTextMax, QStringLiteral("对方名称"));
     m_counterpartyError = entryFieldMessage(QStringLiteral("desktop-cashier-entry-counterparty-error"), body);
     form->addWidget(entryFormField(QStringLiteral("对方名称"), m_counterparty, m_counterpartyError, body));
     m_remark = new QPlainTextEdit(body);
     m_remark->setObjectName(QStringLiteral("desktop-cashier-entry-remark"));
     m_remark->setPlaceholderText(QStringLiteral("请输入收支用途或业务摘要"));
     m_remark->setFixedHeight(3 * m_remark->fontMetrics().lineSpacing() + 24);
-    kestrin::ui::capPlainTextLength(m_remark, kFinanceNoteTextMax);
+    kestrin::ui::limitTextLength(m_remark, kFinanceNoteTextMax, QStringLiteral("摘要 / 备注"));
     m_remarkError = entryFieldMessage(QStringLiteral("desktop-cashier-entry-remark-error"), body);
     form->addWidget(entryFormField(QStringLiteral("摘要 / 备注"), m_remark, m_remarkError, body));
     form->addStretch(1);
@@ -274,7 +274,7 @@ QCoro::Task<> CashierJournalFormDialog::pickEntryDateTime()
 
 QCoro::Task<> CashierJournalFormDialog::save()
 {
-    if (m_saving)
+    if (m_saving || kestrin::ui::refuseOverlongTextField(this))
         co_return;
     readFields();
     const JournalEntryErrors errors = checkJournalEntry(m_input);

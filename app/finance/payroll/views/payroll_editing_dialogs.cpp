@@ -10,6 +10,7 @@
 #include "app/ui/controls/dialog_end.h"
 #include "app/ui/controls/plain_text.h"
 #include "app/ui/controls/search_box.h"
+#include "app/ui/controls/text_length_limit.h"
 #include "app/ui/icons/material_icons.h"
 #include "app/ui/theme/theme.h"
 
@@ -150,6 +151,8 @@ public:
 private:
     void save()
     {
+        if (kestrin::ui::refuseOverlongTextField(this))
+            return;
         answer = m_config.saveItemConfig();
         if (answer) {
             accept();
@@ -171,7 +174,7 @@ private:
         row->setContentsMargins(10, 8, 10, 8);
         row->setSpacing(8);
         auto *name = new QLineEdit(item.name, box);
-        name->setMaxLength(kFinanceLineTextMax);
+        kestrin::ui::limitTextLength(name, kFinanceLineTextMax, QStringLiteral("工资项名称"));
         name->setObjectName(QStringLiteral("payroll-config-") + item.itemKey);
         name->setFixedHeight(36);
         name->setPlaceholderText(item.itemType == PayrollItemType::gross ? QStringLiteral("例如：岗位补贴、绩效工资")

@@ -3,6 +3,7 @@
 #include "app/finance/shared/text_limits.h"
 #include "app/finance/payroll/views/payroll_style.h"
 #include "app/ui/controls/number_field.h"
+#include "app/ui/controls/text_length_limit.h"
 #include "app/ui/theme/theme_colors.h"
 
 #include <QHBoxLayout>
@@ -92,7 +93,10 @@ public:
         editor->setAccessibleName(cell.viewKey);
         editor->setAlignment(cell.alignment);
         editor->setFrame(true);
-        editor->setMaxLength(kFinanceNoteTextMax);
+        if (cell.figure)
+            editor->setMaxLength(kFinanceNoteTextMax);
+        else
+            ui::limitTextLength(editor, kFinanceNoteTextMax, QStringLiteral("备注"));
         QFont font = editor->font();
         font.setPixelSize(12);
         editor->setFont(font);

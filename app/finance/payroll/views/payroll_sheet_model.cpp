@@ -240,7 +240,9 @@ PayrollGridCell PayrollSheetModel::employeeCell(int row, int column) const
         cell.sign = content.kind == ColumnKind::gross ? ui::NumberSign::any : ui::NumberSign::nonNegative;
         if (content.kind == ColumnKind::cash)
             cell.viewKey = QStringLiteral("desktop-payroll-cash-") + id;
-        else if (content.kind != ColumnKind::remark)
+        else if (content.kind == ColumnKind::remark)
+            cell.viewKey = QStringLiteral("desktop-payroll-remark-") + id;
+        else
             cell.viewKey = QStringLiteral("desktop-payroll-amount-") + id + QLatin1Char('-') + content.item.itemKey;
         return cell;
     case ColumnKind::grossTotal:

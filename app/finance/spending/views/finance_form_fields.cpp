@@ -4,7 +4,7 @@
 #include "app/ui/controls/date_picker_field.h"
 #include "app/ui/controls/number_field.h"
 #include "app/ui/controls/plain_text.h"
-#include "app/ui/controls/text_length_cap.h"
+#include "app/ui/controls/text_length_limit.h"
 #include "app/ui/theme/theme.h"
 
 #include <QComboBox>
@@ -115,7 +115,7 @@ FinanceTextField::FinanceTextField(const QString &label, const QString &hint, bo
         m_box->setTabChangesFocus(true);
         const int lineHeight = m_box->fontMetrics().lineSpacing();
         m_box->setFixedHeight(lineHeight * qMax(1, maxLines) + 20);
-        kestrin::ui::capPlainTextLength(m_box, kFinanceNoteTextMax);
+        kestrin::ui::limitTextLength(m_box, kFinanceNoteTextMax, label);
         connect(m_box, &QPlainTextEdit::textChanged, this, [this] { Q_EMIT edited(m_box->toPlainText()); });
         column->addWidget(m_box);
     } else {
@@ -128,7 +128,10 @@ FinanceTextField::FinanceTextField(const QString &label, const QString &hint, bo
             m_line = new QLineEdit(this);
         }
         m_line->setStyleSheet(fieldStyle("QLineEdit"));
-        m_line->setMaxLength(kFinanceLineTextMax);
+        if (qobject_cast<NumberField *>(m_line))
+            m_line->setMaxLength(kFinanceLineTextMax);  // a figure: the number field marks what does not read
+        else
+            kestrin::ui::limitTextLength(m_line, kFinanceLineTextMax, label);
         connect(m_line, &QLineEdit::textEdited, this, &FinanceTextField::edited);
         column->addWidget(m_line);
         if (auto *field = qobject_cast<NumberField *>(m_line)) {

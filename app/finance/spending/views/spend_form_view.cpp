@@ -5,6 +5,7 @@
 #include "app/ui/controls/page_stack.h"
 #include "app/ui/controls/number_field.h"
 #include "app/ui/controls/snack_bar.h"
+#include "app/ui/controls/text_length_limit.h"
 
 #include <QStackedLayout>
 
@@ -38,6 +39,9 @@ void SpendFormView::saveUnlessMarked(bool submit)
         kestrin::ui::showSnackText(this, marked);
         return;
     }
+    // A text beyond its limit is refused at its field, for a draft too: the server takes no more.
+    if (kestrin::ui::refuseOverlongTextField(this))
+        return;
     m_state->save(submit);
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/ui/controls/centered_dialog.h"
 #include "app/ui/controls/sheet_panel.h"
+#include "app/ui/controls/text_length_limit.h"
 #include "app/ui/icons/material_icons.h"
 
 #include <QHBoxLayout>
@@ -157,7 +158,7 @@ QCoro::Task<std::optional<QString>> showGroupTextEditor(QWidget *anchor, GroupTe
             auto *line = new QLineEdit(request.initialText, body);
             line->setPlaceholderText(request.hint);
             if (request.maxLength)
-                line->setMaxLength(*request.maxLength);
+                ui::limitTextLength(line, *request.maxLength, request.title);
             line->setStyleSheet(QStringLiteral("QLineEdit { %1 }").arg(fieldStyle));
             readText = [line] { return line->text(); };
             field = line;
@@ -168,20 +169,8 @@ QCoro::Task<std::optional<QString>> showGroupTextEditor(QWidget *anchor, GroupTe
             edit->setStyleSheet(QStringLiteral("QPlainTextEdit { %1 }").arg(fieldStyle));
             const int lineHeight = edit->fontMetrics().lineSpacing();
             edit->setFixedHeight(lineHeight * request.lines + 20);
-            if (const std::optional<int> limit = request.maxLength) {
-                // A plain text edit has no length limit of its own: typing or pasting past it is cut back.
-                QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [edit, max = *limit] {
-                    const QString text = edit->toPlainText();
-                    if (text.size() <= max)
-                        return;
-                    QTextCursor cursor = edit->textCursor();
-                    const int position = std::min(cursor.position(), int(max));
-                    edit->setPlainText(text.left(max));
-                    cursor = edit->textCursor();
-                    cursor.setPosition(position);
-                    edit->setTextCursor(cursor);
-                });
-            }
+            if (request.maxLength)
+                ui::limitTextLength(edit, *request.maxLength, request.title);
             readText = [edit] { return edit->toPlainText(); };
             field = edit;
         }
@@ -199,6 +188,12 @@ QCoro::Task<std::optional<QString>> showGroupTextEditor(QWidget *anchor, GroupTe
         save->setObjectName(QStringLiteral("group-text-editor-save"));
         QObject::connect(cancel, &QPushButton::clicked, dialog, [dialog] { dialog->reject(); });
         QObject::connect(save, &QPushButton::clicked, dialog, [dialog, error, readText, oneLine] {
+            // A text beyond its limit is kept whole and refused here, never cut.
+            if (const QString overlong = ui::focusFirstOverlongTextField(dialog); !overlong.isEmpty()) {
+                error->setText(overlong);
+                error->show();
+                return;
+            }
             const QString text = readText().trimmed();
             if (oneLine && text.isEmpty()) {
                 error->setText(QStringLiteral("内容不能为空"));

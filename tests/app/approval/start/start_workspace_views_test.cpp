@@ -23,6 +23,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -334,4 +335,50 @@ TEST_F(StartWorkspaceViewsTest, CatalogueAndFormShowWorkflowNamesAsPlainText)
     kestrin::testing::expectShownAsPlainText(find(QStringLiteral("desktop-approval-start-page")));
     openForm(QStringLiteral("desktop-approval-definition-102"));
     kestrin::testing::expectShownAsPlainText(find(QStringLiteral("desktop-approval-start-form")));
+}
+
+// A text beyond its limit is kept whole; "提交审批" names the field, takes the focus there and
+// starts nothing, whichever of the form's texts it is.
+TEST_F(StartWorkspaceViewsTest, AnOverlongTextIsRefusedAtItsFieldAndNothingStarts)
+{
+    struct Case {
+        const char *field;
+        bool inFormField;
+        int limit;
+        const char *refusal;
+    };
+    const Case cases[] = {
+        {"desktop-approval-start-title", false, 100, "流程标题：最多 100 个字，已输入 101 个字"},
+        {"desktop-approval-start-comment", false, 500, "发起说明：最多 500 个字，已输入 501 个字"},
+        {"desktop-approval-start-field-reason", true, 100, "事由：最多 100 个字，已输入 101 个字"},
+        {"desktop-approval-start-field-detail", true, 500, "详细说明：最多 500 个字，已输入 501 个字"},
+    };
+    openForm(QStringLiteral("desktop-approval-definition-102"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.field);
+        QWidget *field = find(QString::fromLatin1(c.field));
+        if (field && c.inFormField)
+            field = field->findChild<QLineEdit *>() ? static_cast<QWidget *>(field->findChild<QLineEdit *>())
+                                                    : static_cast<QWidget *>(field->findChild<QPlainTextEdit *>());
+        ASSERT_NE(field, nullptr);
+        EVENTUALLY_TRUE(field->isVisible(), 3000);
+        const QString overlong(c.limit + 1, QChar(0x5B57));
+        auto *line = qobject_cast<QLineEdit *>(field);
+        const QString before = line ? line->text() : qobject_cast<QPlainTextEdit *>(field)->toPlainText();
+        if (line)
+            line->setText(overlong);
+        else
+            qobject_cast<QPlainTextEdit *>(field)->setPlainText(overlong);
+        click(QStringLiteral("desktop-approval-start-submit"));
+        ASSERT_FALSE(messages.isEmpty());
+        EXPECT_EQ(messages.last(), QString::fromUtf8(c.refusal));
+        EXPECT_EQ(field->window()->focusWidget(), field);
+        EXPECT_EQ(field->toolTip(), QString::fromUtf8(c.refusal).section(QStringLiteral("："), 1));
+        if (line)
+            line->setText(before);
+        else
+            qobject_cast<QPlainTextEdit *>(field)->setPlainText(before);
+    }
+    kestrin::testing::waitToRuleOut(50);
+    EXPECT_TRUE(workflow.requestsTo(QStringLiteral("/workflow/instance/start")).isEmpty());
 }

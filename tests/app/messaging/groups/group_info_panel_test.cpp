@@ -166,7 +166,11 @@ TEST_F(GroupInfoPanelTest, NameEditorRefusesBlanksSkipsAnUnchangedNameAndSendsTh
     EXPECT_EQ(panelVisible<QLabel>(QStringLiteral("group-text-editor-title"))->text(), QStringLiteral("修改群名称"));
     auto *field = panelVisible<QLineEdit>(QStringLiteral("group-text-editor-field"));
     EXPECT_EQ(field->text(), QStringLiteral("项目群"));
-    EXPECT_EQ(field->maxLength(), 64);
+    // A name beyond 64 characters is kept whole and refused in the editor, which stays open.
+    field->setText(QString(65, u'群'));
+    clickVisible(QStringLiteral("group-text-editor-save"));
+    EXPECT_EQ(panelVisible<QLabel>(QStringLiteral("group-text-editor-error"))->text(), QStringLiteral("修改群名称：最多 64 个字，已输入 65 个字"));
+    EXPECT_EQ(field->text().size(), 65);
     field->setText(QStringLiteral("   "));
     clickVisible(QStringLiteral("group-text-editor-save"));
     EXPECT_EQ(panelVisible<QLabel>(QStringLiteral("group-text-editor-error"))->text(), QStringLiteral("内容不能为空"));
@@ -210,7 +214,10 @@ TEST_F(GroupInfoPanelTest, AnnouncementEditorCapsAtTwoThousandAndABlankSaveClear
     auto *field = panelVisible<QPlainTextEdit>(QStringLiteral("group-text-editor-field"));
     EXPECT_EQ(field->toPlainText(), QStringLiteral("周五发版"));
     field->setPlainText(QString(2100, QLatin1Char('a')));
-    EXPECT_EQ(field->toPlainText().size(), 2000);
+    EXPECT_EQ(field->toPlainText().size(), 2100);  // kept whole, refused on save
+    clickVisible(QStringLiteral("group-text-editor-save"));
+    EXPECT_EQ(panelVisible<QLabel>(QStringLiteral("group-text-editor-error"))->text(), QStringLiteral("编辑群公告：最多 2000 个字，已输入 2100 个字"));
+    EXPECT_TRUE(requestsOf("PUT", "/announcement").isEmpty());
     field->setPlainText(QStringLiteral("  \n  "));
     clickVisible(QStringLiteral("group-text-editor-save"));
     EVENTUALLY_TRUE(snacks.takeShown(QStringLiteral("群公告已更新")), 3000) << snacks.shownList().toStdString();

@@ -108,7 +108,7 @@ TEST(PersonalAdvanceFormView, DraftFillsTheEditorsAndNamesItsCode)
     EXPECT_TRUE(form.overviewValues().contains(QStringLiteral("PA-9")));
 }
 
-TEST(PersonalAdvanceFormView, AReopenedDraftTakesNoTypingUntilItIsReadAndLongTextsStopAtTheirLimit)
+TEST(PersonalAdvanceFormView, AReopenedDraftTakesNoTypingUntilItIsReadAndLongTextsAreMarkedPastTheirLimit)
 {
     Form form(5, [](FakeSpendBackend &spend) {
         spend.setDocument("personal-advance", 5, json(R"({"advanceType":"差旅借支","amount":300,"summary":"原说明"})"));
@@ -120,12 +120,15 @@ TEST(PersonalAdvanceFormView, AReopenedDraftTakesNoTypingUntilItIsReadAndLongTex
     EVENTUALLY_EQ(summary->toPlainText(), QStringLiteral("原说明"), 3000);
     EXPECT_TRUE(summary->isEnabled());
 
-    // A pasted text longer than the stored column is cut at it.
+    // A pasted text longer than the stored column is kept whole and marked at the field.
     summary->setPlainText(QString(100000, QLatin1Char('x')));
-    EXPECT_EQ(summary->toPlainText().size(), 500);
+    EXPECT_EQ(summary->toPlainText().size(), 100000);
+    EXPECT_EQ(summary->toolTip(), QStringLiteral("最多 500 个字，已输入 100000 个字"));
     auto *account = qobject_cast<QLineEdit *>(form.textField(QStringLiteral("账号"))->editor());
     ASSERT_NE(account, nullptr);
-    EXPECT_EQ(account->maxLength(), 100);
+    account->setText(QString(101, QLatin1Char('1')));
+    EXPECT_EQ(account->text().size(), 101);
+    EXPECT_EQ(account->toolTip(), QStringLiteral("最多 100 个字，已输入 101 个字"));
 }
 
 }  // namespace personal_advance_form_view_test

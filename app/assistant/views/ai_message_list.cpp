@@ -189,10 +189,7 @@ void AiMessageList::keepAnchorInPlace()
     }
     // The range changes each time the column is laid out anew (the new rows are shown a moment
     // after they are added, then measured): each time the anchor is put back where it was.
-    {
-        const QScopedValueRollback placing(m_placingAnchor, true);
-        verticalScrollBar()->setValue(std::clamp(m_keepAnchor->y() - m_keepAnchorTop, 0, verticalScrollBar()->maximum()));
-    }
+    verticalScrollBar()->setValue(std::clamp(m_keepAnchor->y() - m_keepAnchorTop, 0, verticalScrollBar()->maximum()));
     m_keepAnchorAwaits.removeIf([this](const QPointer<AiMessageRow> &row) { return !row || m_column->hasLaidOut(row); });
     if (m_keepAnchorAwaits.isEmpty())
         m_keepAnchor = nullptr;  // every row above it has its height now: nothing moves it any more
@@ -215,8 +212,6 @@ void AiMessageList::followView()
 {
     if (!m_holdingView)
         m_viewAnchor = nullptr;  // a scroll of anyone else's ends the hold
-    if (!m_placingAnchor && !m_holdingView)
-        m_keepAnchor = nullptr;  // so does it end keeping the older page's anchor
     updateShownBand();
     if (!m_column->bandHasStaleItems())
         return;

@@ -63,7 +63,6 @@ private:
     QPointer<AiMessageRow> m_keepAnchor;  // the row that keeps its place after an older page
     int m_keepAnchorTop = 0;
     QList<QPointer<AiMessageRow>> m_keepAnchorAwaits;  // the older page's rows not laid out yet
-    bool m_placingAnchor = false;
     QPointer<AiMessageRow> m_viewAnchor;  // held until the next scroll
     int m_viewAnchorTop = 0;
     bool m_holdingView = false;

@@ -107,6 +107,18 @@ bool AiMessageColumnLayout::bandHasStaleItems() const
     return false;
 }
 
+bool AiMessageColumnLayout::hasLaidOut(const QWidget *widget) const
+{
+    for (const Item &each : m_items) {
+        if (each.item->widget() != widget)
+            continue;
+        if (widget->isHidden() && widget->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            return true;
+        return !each.item->isEmpty() && each.laidOut.isValid() && each.laidOut.width() == m_width;
+    }
+    return false;
+}
+
 int AiMessageColumnLayout::heightForWidth(int width) const
 {
     if (m_knownHeight && m_knownHeight->width() == width)

@@ -25,6 +25,9 @@ public:
     // Whether an item in the band was laid out at another width than the column's, or asks for
     // another height than it was laid out at (its content changed while it was out of the band).
     bool bandHasStaleItems() const;
+    // Whether the widget has been laid out at the column's current width (a widget hidden on
+    // purpose counts as done; a new one not shown yet does not).
+    bool hasLaidOut(const QWidget *widget) const;
     // Called before an item is measured, to bring it up to the column's width.
     void setBeforeMeasure(std::function<void(QWidget *)> prepare) { m_beforeMeasure = std::move(prepare); }
 

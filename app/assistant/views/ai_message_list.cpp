@@ -160,31 +160,39 @@ void AiMessageList::prependRows(int count)
     const int anchorTop = anchor ? anchor->y() - bar->value() : 0;
     const QList<AiMessage> &messages = m_controller.pane().messages;
     const int width = windowWidth();
+    QList<QPointer<AiMessageRow>> added;
     for (int i = count - 1; i >= 0; --i) {
         auto *row = new AiMessageRow(m_controller, messages[i], false, m_content);
         row->setWindowWidth(width);
         m_column->insertWidget(1, row);  // after the load-older row
         m_rows.prepend(row);
+        added.append(row);
     }
     for (int i = 0; i <= count && i < m_rows.size(); ++i)
         refreshDivider(i);
     syncStatus();
     if (!anchor || count == 0)
         return;
-    m_keepAnchor = anchor;
-    m_keepAnchorTop = anchorTop;
-    m_keepAnchorSince.start();
-    m_keepAnchorQuiet.start();
+    // A page that came while an earlier one was still being laid out keeps the earlier anchor.
+    if (!m_keepAnchor) {
+        m_keepAnchor = anchor;
+        m_keepAnchorTop = anchorTop;
+    }
+    m_keepAnchorAwaits.append(added);
 }
 
 void AiMessageList::keepAnchorInPlace()
 {
-    if (!m_keepAnchor || m_keepAnchorQuiet.hasExpired(kKeepAnchorQuietMs) || m_keepAnchorSince.hasExpired(kKeepAnchorMaxMs)) {
-        m_keepAnchor = nullptr;
+    if (!m_keepAnchor) {
+        m_keepAnchorAwaits.clear();
         return;
     }
+    // The range changes each time the column is laid out anew (the new rows are shown a moment
+    // after they are added, then measured): each time the anchor is put back where it was.
     verticalScrollBar()->setValue(std::clamp(m_keepAnchor->y() - m_keepAnchorTop, 0, verticalScrollBar()->maximum()));
-    m_keepAnchorQuiet.start();
+    m_keepAnchorAwaits.removeIf([this](const QPointer<AiMessageRow> &row) { return !row || m_column->hasLaidOut(row); });
+    if (m_keepAnchorAwaits.isEmpty())
+        m_keepAnchor = nullptr;  // every row above it has its height now: nothing moves it any more
 }
 
 void AiMessageList::resizeEvent(QResizeEvent *event)

@@ -5,7 +5,6 @@
 // built again. It follows the end of the list when asked, a bounded number of times.
 
 #include <QCoroTask>
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QScrollArea>
 
@@ -59,14 +58,11 @@ private:
     QPushButton *m_loadOlder;
     QList<AiMessageRow *> m_rows;
     int m_rebuilds = 0;
-    // The anchor is kept while the older rows settle: until their heights stayed put for a second,
-    // and never longer than five seconds after they came.
-    static constexpr qint64 kKeepAnchorQuietMs = 1000;
-    static constexpr qint64 kKeepAnchorMaxMs = 5000;
+    // The anchor is kept until the rows the older page added have been laid out (shown and given
+    // their height at the column's width), however long that takes on a busy machine.
     QPointer<AiMessageRow> m_keepAnchor;  // the row that keeps its place after an older page
     int m_keepAnchorTop = 0;
-    QElapsedTimer m_keepAnchorSince;
-    QElapsedTimer m_keepAnchorQuiet;
+    QList<QPointer<AiMessageRow>> m_keepAnchorAwaits;  // the older page's rows not laid out yet
     QPointer<AiMessageRow> m_viewAnchor;  // held until the next scroll
     int m_viewAnchorTop = 0;
     bool m_holdingView = false;

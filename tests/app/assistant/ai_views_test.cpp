@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QVariantAnimation>
@@ -56,6 +57,33 @@ struct AiViewsTest : kestrin::testing::AiAssistantFixture {
             if (widget->isVisible())
                 return widget;
         return nullptr;
+    }
+    // Shows 45 messages, waits for the list to follow its end, scrolls up a little and loads the
+    // older page, the process standing still for `stall` once the rows are added: the row that was
+    // first in view ends where it was.
+    void followTheEndThenLoadAnOlderPage(std::chrono::milliseconds stall)
+    {
+        ai.addConversation(6, QStringLiteral("六"));
+        ai.setMessages(6, FakeAiBackend::numberedMessages(6, 45));
+        showColumn(QSize(420, 600));
+        run(controller->refreshAiAssistant(true));
+        AiMessageList *list = column->messageList();
+        QScrollBar *bar = list->verticalScrollBar();
+        EVENTUALLY_TRUE(bar->maximum() > 0 && bar->value() == bar->maximum() && !list->isFollowingEnd(), 5000);
+
+        bar->setValue(40);
+        const int oldMaximum = bar->maximum();
+        AiMessageRow *anchor = list->rows()[0];
+        const int before = anchor->mapTo(list->viewport(), QPoint(0, 0)).y();
+        // Runs after the list added the rows, before the events that show and lay them out.
+        if (stall.count() > 0)
+            QObject::connect(controller, &AiConversationController::olderMessagesPrepended, list, [stall] { QThread::msleep(ulong(stall.count())); });
+        list->loadOlderButton()->click();
+        EVENTUALLY_EQ(list->rows().size(), 40, 3000);
+        EXPECT_EQ(list->rows()[20], anchor);  // the shown rows were kept, the older ones put in front
+        EVENTUALLY_TRUE(bar->maximum() > oldMaximum + 200, 3000);  // the older rows are laid out
+        ASSERT_TRUE(kestrin::testing::waitFor([&] { return std::abs(anchor->mapTo(list->viewport(), QPoint(0, 0)).y() - before) <= 2; }));
+        EXPECT_NEAR(anchor->mapTo(list->viewport(), QPoint(0, 0)).y(), before, 2);
     }
     QStringList dividers() const
     {
@@ -222,24 +250,14 @@ TEST_F(AiViewsTest, HistoryMenuRenameAndDeleteDialogs)
 
 TEST_F(AiViewsTest, TheListFollowsItsEndAndAnOlderPageKeepsTheVisibleRowsStill)
 {
-    ai.addConversation(6, QStringLiteral("六"));
-    ai.setMessages(6, FakeAiBackend::numberedMessages(6, 45));
-    showColumn(QSize(420, 600));
-    run(controller->refreshAiAssistant(true));
-    AiMessageList *list = column->messageList();
-    QScrollBar *bar = list->verticalScrollBar();
-    EVENTUALLY_TRUE(bar->maximum() > 0 && bar->value() == bar->maximum() && !list->isFollowingEnd(), 5000);
+    followTheEndThenLoadAnOlderPage(std::chrono::milliseconds(0));
+}
 
-    bar->setValue(40);
-    const int oldMaximum = bar->maximum();
-    AiMessageRow *anchor = list->rows()[0];
-    const int before = anchor->mapTo(list->viewport(), QPoint(0, 0)).y();
-    list->loadOlderButton()->click();
-    EVENTUALLY_EQ(list->rows().size(), 40, 3000);
-    EXPECT_EQ(list->rows()[20], anchor);  // the shown rows were kept, the older ones put in front
-    EVENTUALLY_TRUE(bar->maximum() > oldMaximum + 200, 3000);  // the older rows are laid out
-    ASSERT_TRUE(kestrin::testing::waitFor([&] { return std::abs(anchor->mapTo(list->viewport(), QPoint(0, 0)).y() - before) <= 2; }));
-    EXPECT_NEAR(anchor->mapTo(list->viewport(), QPoint(0, 0)).y(), before, 2);
+// A busy machine: the process stands still between adding the older rows and laying them out, for
+// longer than any quiet spell a clock could wait for. The rows in view still keep their place.
+TEST_F(AiViewsTest, AnOlderPageLaidOutLateKeepsTheVisibleRowsStill)
+{
+    followTheEndThenLoadAnOlderPage(std::chrono::milliseconds(1500));
 }
 
 TEST_F(AiViewsTest, StopBeforeTheReplyStartsCancelsItAndLeavesTheComposerUsable)

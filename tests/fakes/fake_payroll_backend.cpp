@@ -112,7 +112,10 @@ FakeResponse FakePayrollBackend::answer(const FakeRequest &request)
         dropped.closeWithoutResponse = true;
         return dropped;
     }
-    FakeResponse response = m_failures.contains(route)
+    const bool passes = m_passing.value(route, 0) > 0;
+    if (passes)
+        --m_passing[route];
+    FakeResponse response = m_failures.contains(route) && !passes
                                 ? FakeResponse::envelope(nullptr, 500, m_failures.value(route))
                                 : data(request);
     response.delayMs = std::max(m_delays.value(route, 0),

@@ -41,12 +41,19 @@ public:
     // Requests to "<method> <path under /financial/payroll>" (e.g. "POST /records/batch-save") fail with
     // the message (code 500) or answer after the delay.
     void fail(const QString &route, QString message) { m_failures[route] = std::move(message); }
+    // As fail, once the next `passing` requests to the route have been answered as usual.
+    void failAfter(const QString &route, int passing, QString message)
+    {
+        m_passing[route] = passing;
+        fail(route, std::move(message));
+    }
     // Requests to the route are taken (logged) but never answered: the connection closes, nothing is kept.
     void dropAnswers(const QString &route) { m_drops.insert(route); }
     // Ends the failures and the dropped answers.
     void clearFailures()
     {
         m_failures.clear();
+        m_passing.clear();
         m_drops.clear();
     }
     void delay(const QString &route, int ms) { m_delays[route] = ms; }
@@ -66,6 +73,7 @@ private:
     FakeBackend &m_backend;
     PayrollDataSet m_data;
     QMap<QString, QString> m_failures;
+    QMap<QString, int> m_passing;
     QSet<QString> m_drops;
     QMap<QString, int> m_delays;
     QMap<QString, int> m_monthDelays;

@@ -98,16 +98,18 @@ QCoro::Task<> PayrollPageState::exportPayrollCsv()
         co_return;
     QPointer<PayrollPageState> self(this);
     setFlag(m_exporting, true);
-    // The file carries the tax a save would send: computed from a year to date read after the last
-    // save, never a stored or copied figure.
-    const bool computable = co_await readYearToDateFirst(QStringLiteral("个税数据未加载，未导出工资表"));
-    if (!self)
-        co_return;
-    if (!computable) {
-        setFlag(m_exporting, false);
-        co_return;
+    // An editable sheet's file carries the tax a save would send: computed from a year to date read
+    // now, never a stored or copied figure. A submitted or approved sheet exports what it stores.
+    if (sheetEditable()) {
+        const bool computable = co_await readYearToDateFirst(QStringLiteral("个税数据未加载，未导出工资表"));
+        if (!self)
+            co_return;
+        if (!computable) {
+            setFlag(m_exporting, false);
+            co_return;
+        }
+        recomputePersonalTaxOfSheet();
     }
-    recomputePersonalTaxOfSheet();
     const std::optional<QByteArray> bytes = payrollCsvBytes();
     if (!bytes) {
         showPayrollMessage(QStringLiteral("请先修正工资表中的金额格式"), true);

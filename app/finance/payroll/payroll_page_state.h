@@ -136,6 +136,7 @@ public:
     // The personal tax of the sheet can be computed: the sheet has no personal-tax item, or the
     // year to date of the selected month has been read and no read of it runs.
     bool personalTaxComputable() const;
+    bool sheetHasPersonalTax() const;
     const std::optional<QString> &loadError() const { return m_loadError; }
     // Why the last read of the year to date failed, until a read succeeds.
     const std::optional<QString> &yearToDateError() const { return m_yearToDateError; }

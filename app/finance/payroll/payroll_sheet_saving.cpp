@@ -545,20 +545,9 @@ QCoro::Task<> PayrollPageState::submitPayrollSheet()
     setFlag(m_submitting, true);
     // The sheet submitted carries the tax computed from a year to date read now, after every save
     // before it; a stored figure that differs is saved first.
-    m_yearToDateError.reset();
-    try {
-        co_await runPayrollRecomputeOnce(false, true);
-    } catch (...) {
-        // Told below: the tax cannot be computed.
-    }
+    const bool computable = co_await readYearToDateFirst(QString::fromUtf8(kTaxDataNotReadForSubmission));
     if (!self)
         co_return;
-    bool computable = false;
-    if (!m_yearToDateError) {
-        computable = co_await readYearToDateFirst(QString::fromUtf8(kTaxDataNotReadForSubmission));
-        if (!self)
-            co_return;
-    }
     if (!computable) {
         if (m_yearToDateError)
             showPayrollMessage(QString::fromUtf8(kTaxDataNotReadForSubmission) + QStringLiteral("（个税数据读取失败：")

@@ -193,7 +193,9 @@ bool PayrollPageState::isYearToDateCached() const
 
 bool PayrollPageState::applyComputedPersonalTax(std::optional<qint64> onlyEmployee)
 {
-    if (!isYearToDateCached())
+    // A submitted or approved sheet shows, exports and keeps the tax stored with it: the figure
+    // approved is itself an input, whatever the year to date says now.
+    if (!sheetEditable() || !isYearToDateCached())
         return false;
     const QList<PayrollItem> deductions = deductionItems();
     const auto target = std::find_if(deductions.cbegin(), deductions.cend(), [](const PayrollItem &item) {
@@ -223,13 +225,17 @@ bool PayrollPageState::applyComputedPersonalTax(std::optional<qint64> onlyEmploy
     return anyChanged;
 }
 
-bool PayrollPageState::personalTaxComputable() const
+bool PayrollPageState::sheetHasPersonalTax() const
 {
     const QList<PayrollItem> deductions = deductionItems();
-    const bool taxed = std::any_of(deductions.cbegin(), deductions.cend(), [](const PayrollItem &item) {
+    return std::any_of(deductions.cbegin(), deductions.cend(), [](const PayrollItem &item) {
         return item.itemKey == QLatin1String(kPersonalTaxKey);
     });
-    return !taxed || (!m_loadingTaxData && isYearToDateCached());
+}
+
+bool PayrollPageState::personalTaxComputable() const
+{
+    return !sheetHasPersonalTax() || (!m_loadingTaxData && isYearToDateCached());
 }
 
 void PayrollPageState::recomputePersonalTaxOfSheet()
@@ -264,7 +270,9 @@ QCoro::Task<> PayrollPageState::runPayrollRecomputeOnce(bool showLoading, bool f
         Q_EMIT changed();
         co_return;
     }
-    auto *token = new PayrollPendingRun(this);
+    // Not a child of the page: a run that waits for this one hears its end even when the page
+    // went meanwhile.
+    auto *token = new PayrollPendingRun();
     m_pendingRecompute = token;
     std::exception_ptr failure;
     try {
@@ -272,12 +280,12 @@ QCoro::Task<> PayrollPageState::runPayrollRecomputeOnce(bool showLoading, bool f
     } catch (...) {
         failure = std::current_exception();
     }
+    token->finish();
+    token->deleteLater();
     if (!self)
         co_return;
     if (m_pendingRecompute == token)
         m_pendingRecompute.clear();
-    token->finish();
-    token->deleteLater();
     if (failure)
         std::rethrow_exception(failure);
 }
@@ -292,16 +300,19 @@ QCoro::Task<> PayrollPageState::retryYearToDateRead()
 QCoro::Task<bool> PayrollPageState::readYearToDateFirst(const QString &refusal)
 {
     QPointer<PayrollPageState> self(this);
-    if (!personalTaxComputable()) {
+    // The months before may have been saved by anyone since the cache was read: the tax written
+    // comes from a read made now.
+    if (sheetHasPersonalTax()) {
+        m_yearToDateError.reset();
         try {
-            co_await runPayrollRecomputeOnce();
+            co_await runPayrollRecomputeOnce(false, true);
         } catch (...) {
             // Told below: the tax cannot be computed.
         }
         if (!self)
             co_return false;
     }
-    if (personalTaxComputable())
+    if (!m_yearToDateError && personalTaxComputable())
         co_return true;
     QString text = refusal;
     if (m_yearToDateError)

@@ -217,12 +217,13 @@ TEST_F(PayrollHeldChanges, ALostSaveWhoseCheckFailedIsCheckedAgainBeforeTheMoveS
         const char *name;
         const char *path;
         const char *failingRead;
+        int readsBeforeTheSave;  // the year to date read just before the save passes
         bool tax;
         bool moveMonth;  // a month move, else 刷新
     };
     const Case cases[] = {
-        {"sheet, then 刷新", "/records/batch-save", "GET /sheet", false, false},
-        {"tax, then the next month", "/tax-adjustments/batch-save", "GET /tax-adjustments/batch", true, true},
+        {"sheet, then 刷新", "/records/batch-save", "GET /sheet", 0, false, false},
+        {"tax, then the next month", "/tax-adjustments/batch-save", "GET /tax-adjustments/batch", 1, true, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -230,7 +231,7 @@ TEST_F(PayrollHeldChanges, ALostSaveWhoseCheckFailedIsCheckedAgainBeforeTheMoveS
         payroll.keepSaves = true;
         openManagement();
         payroll.dropAnswers(QStringLiteral("POST ") + QString::fromLatin1(c.path));
-        payroll.fail(QString::fromLatin1(c.failingRead), QStringLiteral("服务繁忙"));
+        payroll.failAfter(QString::fromLatin1(c.failingRead), c.readsBeforeTheSave, QStringLiteral("服务繁忙"));
         if (c.tax)
             state->editTaxCell(1, "other", "10");
         else

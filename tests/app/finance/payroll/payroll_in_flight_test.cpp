@@ -398,6 +398,7 @@ TEST_F(PayrollInFlight, LeavingDuringASaveAsksNothingAndAStartedTaxSaveSendsBoth
     state->editTaxCell(1, "additional", "1600");
     server.clearRequests();
     auto orphaned = state->savePayrollChanges();
+    EVENTUALLY_EQ(payroll.requestsTo("/tax-adjustments/batch-save").size(), 1, 5000);
     state.reset();
     EXPECT_FALSE(run(std::move(orphaned)));
     EVENTUALLY_EQ(writes(), (QStringList{"POST /tax-adjustments/batch-save", "POST /records/batch-save"}), 5000);

@@ -135,6 +135,90 @@ TEST_F(PayrollYearToDate, TheExportWritesNoTaxFromAnUnreadYearToDate)
     EXPECT_EQ(cell("1:deduction:personal-tax"), computedTaxOfEmployee1(*state));
 }
 
+// Another client saves May with a new figure while June is open here, cached and unchanged: June's
+// 保存 sends the tax of the figure stored now, as a page opened afresh computes it.
+TEST_F(PayrollYearToDate, ASaveOfAnEarlierMonthByAnotherClientGivesTheTaxOfAPlainSave)
+{
+    openOnJuneWithItsTaxStored();
+    const QString staleJuneTax = cell("1:deduction:personal-tax");
+
+    const std::shared_ptr<HttpPayrollRepository> otherClient = livePayrollRepository(server);
+    const PayrollSheet may = waitForTask(otherClient->fetchSheet(QStringLiteral("2026-05")));
+    ASSERT_FALSE(may.records.isEmpty());
+    PayrollRecordInput raised;
+    raised.employeeId = may.records[0].employeeId;
+    raised.cashPayment = may.records[0].cashPayment;
+    raised.remark = may.records[0].remark.value_or(QString());
+    raised.grossValues = may.records[0].grossValues;
+    raised.deductionValues = may.records[0].deductionValues;
+    // Into the 20 % bracket by June.
+    raised.grossValues.set(QStringLiteral("basic-salary"), Money::fromYuan(100000));
+    waitForTask(otherClient->saveRecords(QStringLiteral("2026-05"), {raised}));
+
+    state->editSheetCell("1:remark", "六月备注");
+    server.clearRequests();
+    ASSERT_TRUE(run(state->savePayrollChanges()));
+    const QList<Json> juneRows = savedRowsOf("2026-06");
+
+    const QString rightJuneTax = juneTaxOfAFreshPage();
+    ASSERT_NE(rightJuneTax, staleJuneTax) << "the change must cross a bracket to show the fault";
+    ASSERT_EQ(juneRows.size(), 1);
+    EXPECT_EQ(juneRows[0]["deductionValues"]["personal-tax"], Json(rightJuneTax.toDouble()));
+}
+
+// A save or export made while the year to date cannot be read again is refused with the reason and
+// the retry, and the typed cells stay.
+TEST_F(PayrollYearToDate, ASaveOrExportWhoseYearToDateReadFailsIsRefusedAndKeepsTheTypedCells)
+{
+    QTemporaryDir dir;
+    prompts->savePath = dir.filePath("sheet.csv");
+    openManagement();
+    state->editSheetCell("1:remark", "五月备注");
+    payroll.fail("GET /records/batch", QStringLiteral("服务繁忙"));
+    server.clearRequests();
+
+    EXPECT_FALSE(run(state->savePayrollChanges()));
+    EXPECT_TRUE(writes().isEmpty()) << writes().join(", ").toStdString();
+    const QString saveRefusal = lastOf(messages->texts);
+    EXPECT_TRUE(saveRefusal.startsWith("!")) << saveRefusal.toStdString();
+    EXPECT_TRUE(saveRefusal.contains("服务繁忙")) << saveRefusal.toStdString();
+    EXPECT_TRUE(saveRefusal.contains("重新读取个税数据")) << saveRefusal.toStdString();
+
+    run(state->exportPayrollCsv());
+    EXPECT_FALSE(QFile::exists(dir.filePath("sheet.csv")));
+    EXPECT_TRUE(lastOf(messages->texts).contains("未导出")) << lastOf(messages->texts).toStdString();
+    EXPECT_EQ(cell("1:remark"), "五月备注");
+    EXPECT_TRUE(state->sheetDirty());
+}
+
+// A month submitted or approved shows and exports the tax and net pay stored with it, never a
+// figure computed again from the year to date.
+TEST_F(PayrollYearToDate, AMonthThatCanNoLongerBeEditedShowsAndExportsItsStoredTax)
+{
+    for (const char *status : {"APPROVING", "APPROVED"}) {
+        SCOPED_TRACE(status);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("sheet.csv");
+        prompts->savePath = path;
+        payroll.data().records["2026-05"][0]["deductionValues"]["personal-tax"] = 4321;
+        payroll.data().summaries["2026-05"] =
+            Json{{"id", 100}, {"payrollMonth", "2026-05"}, {"approvalStatus", status}, {"canEdit", false}};
+        openManagement();
+        ASSERT_EQ(state->selectedMonth(), "2026-05");
+        EXPECT_EQ(cell("1:deduction:personal-tax"), "4321");
+        EXPECT_FALSE(state->sheetDirty());
+
+        run(state->exportPayrollCsv());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QString written = QString::fromUtf8(file.readAll());
+        EXPECT_TRUE(written.contains("\"4,321.00\"")) << written.toStdString();
+        EXPECT_FALSE(written.contains("\"111.90\"")) << written.toStdString();
+        EXPECT_EQ(cell("1:deduction:personal-tax"), "4321");
+        state.reset();
+    }
+}
+
 }  // namespace payroll_year_to_date_test
 
 }  // namespace payroll_year_to_date_test_scope

@@ -360,9 +360,12 @@ QCoro::Task<bool> AiConversationController::sendAiMessage(QString displayText, A
                                                                         QStringLiteral("发起 AI 会话失败，请稍后重试"));
             m_asked.reset();
             m_sendInFlight = false;
+            // The banner is the shown conversation's: another one opened meanwhile is not told.
+            const bool askingShown = m_pane.currentConversationId == conversationId;
             apply(AiChange::status, [&](AiPaneState &p) {
                 p.sending = false;
-                p.noticeText = notice;
+                if (askingShown)
+                    p.noticeText = notice;
             });
             replaceAiMessage(exchange, notice);
             if (mayHaveActed)
@@ -395,6 +398,10 @@ QCoro::Task<> AiConversationController::watchAiReply(AiReplyStreamPtr handle, QS
     }
     if (!self || generation != m_stateGeneration)
         co_return;
+    // The error is the asking conversation's: while another one is shown it is told nowhere (the
+    // reload of the asking one, when it is opened again, shows what the service kept).
+    if (failure && m_pane.currentConversationId != m_replyConversation)
+        failure.reset();
     if (failure && alive()) {
         apply(AiChange::status, [&](AiPaneState &p) { p.noticeText = failure; });
         replaceAiMessage(exchange, *failure);

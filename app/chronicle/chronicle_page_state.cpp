@@ -2,6 +2,7 @@
 
 #include "app/backend/answer_lost.h"
 #include "app/backend/change_ledger.h"
+#include "app/backend/user_error_text.h"
 #include "app/backend/when_all.h"
 #include "app/chronicle/chronicle_api.h"
 
@@ -163,6 +164,7 @@ QCoro::Task<> ChroniclePageState::loadChronicle()
         m_pageNumber = page->pageNumber.value_or(0);
         m_randomMoment = mapOrNull(jsonAt(m_overview, "randomMoment"));
         m_moments->replaceAll(std::move(page->moments));
+        m_moreErrorText.reset();
         m_loading = false;
         Q_EMIT pageChanged();
         co_await settleLostMomentChanges();
@@ -192,8 +194,11 @@ QCoro::Task<> ChroniclePageState::loadMoreMoments()
         m_total = page.total.value_or(m_total);
         m_pageNumber = page.pageNumber.value_or(m_pageNumber + 1);
         m_moments->append(page.moments);
+        m_moreErrorText.reset();
     } catch (...) {
-        // Not told: the next scroll to the end asks for the same page again.
+        // The rows shown stay; a retry (or the next scroll to the end) asks for the same page again.
+        if (guard && request == m_moreRequest)
+            m_moreErrorText = QStringLiteral("加载更多记录失败：") + backend::userErrorText(std::current_exception());
     }
     if (!guard || request != m_moreRequest)
         co_return;

@@ -50,6 +50,8 @@ public:
     bool loading() const { return m_loading; }
     bool loadingMore() const { return m_loadingMore; }
     const std::optional<QString> &errorText() const { return m_errorText; }
+    // Why the last next-page load failed, until a next-page load or a reload succeeds.
+    const std::optional<QString> &moreErrorText() const { return m_moreErrorText; }
     qint64 pageNumber() const { return m_pageNumber; }
     qint64 total() const { return m_total; }
     bool hasMore() const { return m_moments->rowCount() < m_total; }
@@ -145,6 +147,7 @@ private:
 
     bool m_loading = true;
     bool m_loadingMore = false;
+    std::optional<QString> m_moreErrorText;
     std::optional<QString> m_errorText;
     qint64 m_pageNumber = 0;
     qint64 m_total = 0;

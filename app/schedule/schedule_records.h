@@ -70,6 +70,7 @@ struct ScheduleEventForm {
     QList<ScheduleParticipantInput> participants;
     QList<ScheduleReminderRow> reminders;
     QList<ScheduleRelationRow> relations;
+    bool operator==(const ScheduleEventForm &) const = default;
 };
 
 // The body of create and update, every key in its order; OWNER rows are left out.

@@ -114,6 +114,10 @@ ChroniclePage::ChroniclePage(ChroniclePageInputs inputs, QWidget *parent) : QWid
     list->addWidget(m_empty);
     m_footer = quietLabel(QStringLiteral("desktop-chronicle-footer"), QString());
     list->addWidget(m_footer);
+    m_moreError = new ui::ErrorStateView;
+    m_moreError->setObjectName(QStringLiteral("desktop-chronicle-more-error"));
+    connect(m_moreError, &ui::ErrorStateView::retryRequested, this, [this] { m_state->loadMoreMoments(); });
+    list->addWidget(m_moreError);
     list->addStretch(1);
     m_scroll->setWidget(content);
     m_body->addWidget(m_scroll);
@@ -174,7 +178,12 @@ void ChroniclePage::syncPage()
     const bool any = state.moments()->rowCount() > 0;
     m_list->setVisible(any);
     m_empty->setVisible(!any);
-    m_footer->setVisible(any);
+    // A failed next page says why under the rows it kept, with its retry in place of the footer.
+    const bool moreFailed = any && state.moreErrorText() && !state.loadingMore();
+    if (moreFailed)
+        m_moreError->setMessage(*state.moreErrorText());
+    m_moreError->setVisible(moreFailed);
+    m_footer->setVisible(any && !moreFailed);
     m_footer->setText(state.loadingMore() ? QStringLiteral("加载中...")
                                           : (state.hasMore() ? QStringLiteral("上滑加载更多")
                                                              : QStringLiteral("已显示全部记录")));

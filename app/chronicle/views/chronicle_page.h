@@ -63,6 +63,7 @@ private:
     bool m_wide;
     QStackedWidget *m_body;
     ui::ErrorStateView *m_error;
+    ui::ErrorStateView *m_moreError;
     QScrollArea *m_scroll;
     ChronicleHero *m_hero;
     RandomMomentCard *m_random;

@@ -215,8 +215,6 @@ QCoro::Task<> SpendFormState::finish(FinanceCreateOutcome outcome)
 void SpendFormState::startWithTypeOrDraft(QString &type, FinanceSpendScene scene, const QString &failurePrefix)
 {
     if (m_inputs.draftId) {
-        m_draftScene = scene;
-        m_draftFailurePrefix = failurePrefix;
         loadDraft(scene, failurePrefix);
         return;
     }
@@ -229,6 +227,9 @@ QCoro::Task<> SpendFormState::loadDraft(FinanceSpendScene scene, QString failure
     const QPointer<SpendFormState> self(this);
     const SpendRepositoryPtr repository = m_inputs.repository;
     const qint64 id = m_inputs.draftId.value_or(0);
+    // Its retry reads the same document and names the same read when it fails.
+    m_draftScene = scene;
+    m_draftFailurePrefix = failurePrefix;
     // A document opened again is held under its id: a save of it from any form holds it here too.
     m_changeKey = spendChangeKey(scene, QString::number(id));
     m_savedScene = scene;

@@ -8,6 +8,7 @@
 #include "app/schedule/schedule_section_card.h"
 #include "app/schedule/views/participant_picker.h"
 #include "app/schedule/views/schedule_editor_rows.h"
+#include "app/ui/controls/confirm_dialog.h"
 #include "app/ui/controls/date_picker.h"
 #include "app/ui/controls/dialog_end.h"
 #include "app/ui/controls/number_field.h"
@@ -99,6 +100,7 @@ ScheduleEditorDialog::ScheduleEditorDialog(QWidget *window, backend::ApiClientPt
         m_participantKeys.append(m_nextRowKey++);
     for (qsizetype i = 0; i < m_form.reminders.size(); ++i)
         m_reminderKeys.append(m_nextRowKey++);
+    m_openedForm = m_form;
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -396,6 +398,29 @@ QCoro::Task<> ScheduleEditorDialog::pickParticipant(quint64 rowKey)
     m_form.participants[index].userId = chosen->id;
     m_form.participants[index].name = chosen->label;
     rebuildParticipants();
+}
+
+void ScheduleEditorDialog::reject()
+{
+    if (heldOpen() || m_form == m_openedForm) {
+        BarrierDialog::reject();  // held while a save runs; nothing typed to lose otherwise
+        return;
+    }
+    askBeforeGivingUp();
+}
+
+QCoro::Task<> ScheduleEditorDialog::askBeforeGivingUp()
+{
+    if (m_leaveQuestionOpen)
+        co_return;
+    const QPointer<ScheduleEditorDialog> self(this);
+    m_leaveQuestionOpen = true;
+    const bool leave = co_await ui::confirmLeavingTypedWork(this, QStringLiteral("desktop-schedule-editor-leave"));
+    if (!self)
+        co_return;
+    m_leaveQuestionOpen = false;
+    if (leave)
+        BarrierDialog::reject();
 }
 
 void ScheduleEditorDialog::setPhase(Phase phase)

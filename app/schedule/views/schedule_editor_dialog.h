@@ -4,7 +4,8 @@
 // outcome is always shown). A failure keeps every field and row. A save whose answer was lost keeps
 // the form locked as sent while the event is read back and compared whole ("核对中..."): written,
 // the editor closes as saved; not written, the form opens again; a read that fails offers
-// "重新核对" (the change stays held in the space's ledger meanwhile).
+// "重新核对" (the change stays held in the space's ledger meanwhile). ✕ or Esc over a form that differs
+// from the one opened asks first whether to give it up.
 #pragma once
 
 #include "app/backend/api_client.h"
@@ -41,6 +42,7 @@ public:
 
     QCoro::Task<> save();
     QCoro::Task<> pickTime(bool start);
+    void reject() override;
 
 private:
     QWidget *buildForm();
@@ -54,10 +56,14 @@ private:
     void setPhase(Phase phase);
     // Reads back the held change of key; see the class comment.
     QCoro::Task<> checkHeldSave(QString key, Json body);
+    // Closes once 放弃并离开 is pressed.
+    QCoro::Task<> askBeforeGivingUp();
 
     backend::ApiClientPtr m_client;
     std::optional<qint64> m_eventId;
     ScheduleEventForm m_form;
+    ScheduleEventForm m_openedForm;  // what the editor showed first: a close over it asks nothing
+    bool m_leaveQuestionOpen = false;
     // Stable keys of the participant and reminder rows (a picker answers the row it was opened for).
     QList<quint64> m_participantKeys;
     QList<quint64> m_reminderKeys;

@@ -68,4 +68,12 @@ QCoro::Task<bool> confirmDestructive(QWidget *parent, ConfirmDialogTexts texts)
     co_return result == QDialog::Accepted;
 }
 
+QCoro::Task<bool> confirmLeavingTypedWork(QWidget *parent, QString viewKey, QString content)
+{
+    if (content.isEmpty())
+        content = QStringLiteral("表单中填写的内容尚未保存，离开后将不会保留。确定离开吗？");
+    co_return co_await confirmDestructive(parent, {std::move(viewKey), QStringLiteral("放弃填写"), std::move(content),
+                                                   QStringLiteral("放弃并离开"), QStringLiteral("继续填写")});
+}
+
 }  // namespace kestrin::ui

@@ -28,4 +28,8 @@ BarrierDialog *destructiveConfirmDialog(QWidget *parent, const ConfirmDialogText
 // cancel, a click outside, or the window going away).
 QCoro::Task<bool> confirmDestructive(QWidget *parent, ConfirmDialogTexts texts);
 
+// The question every form asks before typed, unsaved work is dropped: "放弃填写", content ("表单中填写的内容
+// 尚未保存，离开后将不会保留。确定离开吗？" when empty), "放弃并离开" and "继续填写". True only for 放弃并离开.
+QCoro::Task<bool> confirmLeavingTypedWork(QWidget *parent, QString viewKey, QString content = {});
+
 }  // namespace kestrin::ui

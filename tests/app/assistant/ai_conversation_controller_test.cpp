@@ -408,6 +408,50 @@ TEST_F(AiControllerTest, AStreamingReplyStaysInItsConversationWhenAnotherIsOpene
     EXPECT_EQ(messageIds(), (QList<qint64>{60, 61}));
 }
 
+// A reply that fails while another conversation is shown does not put its error on that one's banner:
+// the error is the asking conversation's, which is not shown.
+TEST_F(AiControllerTest, AReplyFailingWhileAnotherConversationIsShownLeavesThatOnesBannerAlone)
+{
+    ai.addConversation(7, QStringLiteral("预算"));
+    ai.addConversation(6, QStringLiteral("合同"));
+    ai.setMessages(6, FakeAiBackend::numberedMessages(6, 2, 60));
+    run(controller->refreshAiAssistant(true));
+    struct Case {
+        const char *name;
+        bool headFirst;
+        std::function<void(fakes::HeldResponse &)> answer;
+    };
+    const Case cases[] = {
+        {"fails to open", false, [](fakes::HeldResponse &held) { held.writeWhole(503, ""); }},
+        {"cut after the head", true, [](fakes::HeldResponse &held) { held.cut(); }},
+    };
+    int streams = 0;
+    for (const Case &c : cases) {
+        run(controller->openAiConversation(7));
+        ASSERT_EQ(pane().currentConversationId, 7) << c.name;
+        controller->setInputText(QStringLiteral("问题"));
+        auto sending = controller->sendAiChatText();
+        ++streams;
+        ASSERT_TRUE(kestrin::testing::waitFor([&] { return ai.streamCount() == streams && ai.stream()->isAttached(); }, 3000)) << c.name;
+        if (c.headFirst) {
+            ai.stream()->writeHead();
+            ASSERT_TRUE(kestrin::testing::waitFor([&] { return controller->hasRunningReply(); }, 3000)) << c.name;
+        }
+        run(controller->openAiConversation(6));
+        ASSERT_EQ(messageIds(), (QList<qint64>{60, 61})) << c.name;
+        const int loads = int(ai.requestsOf(QStringLiteral("messages")).size());
+        c.answer(*ai.stream());
+        run(std::move(sending));
+        EVENTUALLY_TRUE(!pane().sending, 3000);
+        if (c.headFirst)  // the reload after the reply, of the conversation shown
+            EVENTUALLY_EQ(ai.requestsOf(QStringLiteral("messages")).size(), loads + 1, 3000);
+        kestrin::testing::waitToRuleOut(100);
+        EXPECT_EQ(pane().currentConversationId, 6) << c.name;
+        EXPECT_EQ(pane().noticeText.value_or(QString()), QString()) << c.name;
+        EXPECT_EQ(messageIds(), (QList<qint64>{60, 61})) << c.name;
+    }
+}
+
 TEST_F(AiControllerTest, ACreateAnsweredAfterASpaceSwitchChangesNothingInTheNewSpace)
 {
     struct Case {

@@ -97,21 +97,21 @@ TEST(ChroniclePageLoad, FailuresAndNoClient)
     EXPECT_EQ(rig.position->requests, 0);
 }
 
-TEST(ChroniclePageLoad, FurtherPageFailsQuietlyAndIsAskedAgain)
+TEST(ChroniclePageLoad, AFailedFurtherPageSaysWhyKeepsTheRowsAndIsAskedAgain)
 {
     ChronicleRig rig;
     rig.backend.setMoments(FakeChronicleBackend::numberedMoments(30));
     auto state = rig.state();
     waitForTask(state->loadChronicle());
-    rig.backend.failCall(QStringLiteral("moments"), QStringLiteral("x"));
-    QSignalSpy notices(state.get(), &ChroniclePageState::notice);
+    rig.backend.failCall(QStringLiteral("moments"), QStringLiteral("记录服务维护中"));
     waitForTask(state->loadMoreMoments());
     EXPECT_FALSE(state->loadingMore());
     EXPECT_EQ(state->moments()->rowCount(), 20);
-    EXPECT_EQ(notices.size(), 0);
+    EXPECT_EQ(state->moreErrorText().value_or(QString()), QStringLiteral("加载更多记录失败：记录服务维护中"));
     rig.backend.clearFailure(QStringLiteral("moments"));
     waitForTask(state->loadMoreMoments());
     EXPECT_EQ(state->moments()->rowCount(), 30);
+    EXPECT_FALSE(state->moreErrorText().has_value());
     EXPECT_EQ(rig.server.requestsTo("/biz/tessel/moments").last().query.queryItemValue("pageNumber"), "1");
 }
 

@@ -62,6 +62,28 @@ TEST_F(ChroniclePageView, OpensFromBothEntriesAndPagesToTheEnd)
     EVENTUALLY_EQ(app.shell()->pageStack()->currentWidget()->objectName(), QStringLiteral("desktop-section-page-chronicle"), 3000);
 }
 
+// A next page that fails says why under the rows shown, and its 重试 asks for the same page.
+TEST_F(ChroniclePageView, AFailedNextPageSaysWhyUnderTheRowsAndRetries)
+{
+    chronicle.setMoments(FakeChronicleBackend::numberedMoments(30));
+    ChroniclePage *page = openChronicle();
+    ASSERT_NE(page, nullptr);
+    chronicle.failCall(QStringLiteral("moments"), QStringLiteral("记录服务维护中"));
+    EVENTUALLY_TRUE([&] {
+        scrollToEnd(page);
+        return shown("desktop-chronicle-more-error");
+    }(), 5000);
+    auto *error = find<QWidget>("desktop-chronicle-more-error");
+    EXPECT_EQ(error->findChild<QLabel *>("state-view-message")->text(), QStringLiteral("加载更多记录失败：记录服务维护中"));
+    EXPECT_EQ(page->state()->moments()->rowCount(), 20);
+    EXPECT_TRUE(page->momentList()->isVisible());
+    chronicle.clearFailure(QStringLiteral("moments"));
+    QTest::mouseClick(error->findChild<QAbstractButton *>("state-view-retry"), Qt::LeftButton);
+    EVENTUALLY_EQ(page->state()->moments()->rowCount(), 30, 5000);
+    EVENTUALLY_TRUE(!shown("desktop-chronicle-more-error"), 3000);
+    EXPECT_EQ(textOf("desktop-chronicle-footer"), QStringLiteral("已显示全部记录"));
+}
+
 TEST_F(ChroniclePageView, FailureShowsTheErrorViewAndRetries)
 {
     chronicle.failCall(QStringLiteral("overview"), QStringLiteral("记录服务维护中"));

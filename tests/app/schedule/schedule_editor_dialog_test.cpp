@@ -85,6 +85,51 @@ TEST(ScheduleEditorDialog, SizeTextsAndTheDefaultsOfANewEvent)
     EXPECT_EQ(f.server.requestCount(), 0);
 }
 
+// ✕ and Esc over a typed, unsaved event ask first: 继续填写 keeps the editor and what was typed, 放弃并离开
+// closes it without a request.
+TEST(ScheduleEditorDialog, ClosingATypedEventAsksFirstAndKeepsItOnContinue)
+{
+    struct Case {
+        const char *name;
+        std::function<void(EditorFixture &)> close;
+    };
+    const Case cases[] = {
+        {"✕", [](EditorFixture &f) { click(f.find(QStringLiteral("desktop-schedule-editor-close"))); }},
+        {"Esc", [](EditorFixture &f) { QTest::keyClick(f.editor, Qt::Key_Escape); }},
+    };
+    for (const Case &c : cases) {
+        EditorFixture f;
+        f.open();
+        f.typeTitle(QStringLiteral("季度复盘"));
+        c.close(f);
+        QWidget *question = waitForTopLevel(QStringLiteral("desktop-schedule-editor-leave"));
+        ASSERT_NE(question, nullptr) << c.name;
+        EXPECT_EQ(shown<QLabel>(question, QStringLiteral("desktop-schedule-editor-leave-title"))->text(), QStringLiteral("放弃填写"));
+        EXPECT_EQ(shown<QLabel>(question, QStringLiteral("desktop-schedule-editor-leave-content"))->text(),
+                  QStringLiteral("表单中填写的内容尚未保存，离开后将不会保留。确定离开吗？"));
+        auto *stay = shown<QPushButton>(question, QStringLiteral("desktop-schedule-editor-leave-cancel"));
+        ASSERT_NE(stay, nullptr) << c.name;
+        EXPECT_EQ(stay->text(), QStringLiteral("继续填写"));
+        click(stay);
+        EVENTUALLY_TRUE(!question->isVisible(), 3000);
+        kestrin::testing::waitToRuleOut(100);
+        EXPECT_TRUE(f.editor->isVisible()) << c.name;
+        EXPECT_FALSE(f.outcome().has_value()) << c.name;
+        EXPECT_EQ(f.find<QLineEdit>(QStringLiteral("desktop-schedule-editor-title"))->text(), QStringLiteral("季度复盘"));
+
+        c.close(f);
+        question = waitForTopLevel(QStringLiteral("desktop-schedule-editor-leave"));
+        ASSERT_NE(question, nullptr) << c.name;
+        auto *leave = shown<QPushButton>(question, QStringLiteral("desktop-schedule-editor-leave-confirm"));
+        ASSERT_NE(leave, nullptr) << c.name;
+        EXPECT_EQ(leave->text(), QStringLiteral("放弃并离开"));
+        click(leave);
+        EVENTUALLY_TRUE(f.outcome().has_value(), 3000);
+        EXPECT_FALSE(*f.outcome()) << c.name;
+        EXPECT_EQ(f.server.requestCount(), 0) << c.name;
+    }
+}
+
 TEST(ScheduleEditorDialog, ChecksRunInOrderShowOnlyTheFirstAndSendNothing)
 {
     EditorFixture f;

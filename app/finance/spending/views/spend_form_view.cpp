@@ -124,10 +124,9 @@ QCoro::Task<bool> SpendFormView::mayLeaveFinancePage()
     // After a lost answer the document may or may not exist: what was typed goes only when asked.
     const QString question = m_state->sendLocked()
                                  ? QStringLiteral("提交结果未知，尚未核对。离开后表单中填写的内容将不会保留，确定离开吗？")
-                                 : QStringLiteral("表单中填写的内容尚未保存，离开后将不会保留。确定离开吗？");
-    const bool leave = co_await kestrin::ui::confirmDestructive(
-        this, {QStringLiteral("desktop-finance-create-leave"), QStringLiteral("放弃填写"), question,
-               QStringLiteral("放弃并离开"), QStringLiteral("继续填写")});
+                                 : QString();
+    const bool leave =
+        co_await kestrin::ui::confirmLeavingTypedWork(this, QStringLiteral("desktop-finance-create-leave"), question);
     if (!self)
         co_return false;
     m_leaveQuestionOpen = false;

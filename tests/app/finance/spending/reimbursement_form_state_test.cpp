@@ -176,6 +176,30 @@ TEST(ExpenseReimbursementFormState, DraftFillsFieldsFromDetailAndLines)
     EXPECT_EQ(empty.fields().lines[0].item, "月租费");
 }
 
+// The retry of a failed draft read names the same read when it fails again, and reads the draft once it answers.
+TEST(ExpenseReimbursementFormState, AFailedDraftRetryKeepsItsPrefixAndReadsTheDraftOnceItAnswers)
+{
+    FakeBackend server;
+    FakeSpendBackend spend(server);
+    spend.failDocuments(QStringLiteral("单据暂不可读"));
+    ExpenseReimbursementFormState state(spendInputs(liveSpendRepository(server), 6));
+    state.start();
+    EVENTUALLY_TRUE(!state.loading(), 3000);
+    ASSERT_TRUE(state.draftLoadError().has_value());
+    EXPECT_TRUE(state.draftLoadError()->startsWith("加载费用报销草稿失败: ")) << state.draftLoadError()->toStdString();
+
+    waitForTask(state.retryDraftLoad());
+    ASSERT_TRUE(state.draftLoadError().has_value());
+    EXPECT_TRUE(state.draftLoadError()->startsWith("加载费用报销草稿失败: ")) << state.draftLoadError()->toStdString();
+    EXPECT_TRUE(state.draftLoadError()->contains("单据暂不可读")) << state.draftLoadError()->toStdString();
+
+    spend.clearDocumentFailure();
+    spend.setDocument("expense-reimbursement", 6, json(R"({"category":"通讯费用报销","summary":"话费"})"));
+    waitForTask(state.retryDraftLoad());
+    EXPECT_FALSE(state.draftUnread());
+    EXPECT_EQ(state.fields().summary, "话费");
+}
+
 TEST(ExpenseReimbursementFormState, ChoosingAndResettingTheCategory)
 {
     FakeBackend server;

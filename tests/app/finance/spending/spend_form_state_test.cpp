@@ -179,6 +179,10 @@ TEST(PersonalAdvanceFormState, ClosingWhileTheDraftLoadsShowsNothing)
     QObject::connect(state, &SpendFormState::message, [&messages](const QString &text) { messages.append(text); });
     state->start();
     delete state;
+    // The read reaches the server and its failure answers after the close: a state that went does not take it.
+    const QString documentPath = QStringLiteral("/financial/personal-advance/9");
+    EVENTUALLY_TRUE(std::ranges::any_of(spend.requests(), [&](const FakeRequest &r) { return r.path.contains(documentPath); }),
+                    3000);
     kestrin::testing::waitToRuleOut(400);
     EXPECT_EQ(messages, QStringList());
 }

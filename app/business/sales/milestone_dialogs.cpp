@@ -55,6 +55,7 @@ StoredDocumentReads milestoneProgressReads(qint64 id)
     StoredDocumentReads reads;
     reads.list.path = QStringLiteral("/biz/project/milestone/%1/progress-log").arg(id);
     reads.list.paged = false;
+    reads.matchingRowIsProof = true;
     reads.rowShows = [](const Json &sent, const Json &entry) {
         Json shown = entry;
         if (const Json &status = jsonAt(entry, "status"); status.is_object())

@@ -156,14 +156,8 @@ QCoro::Task<QList<Json>> loadMilestoneLog(backend::ApiClientPtr client, qint64 m
 
 QCoro::Task<> postMilestoneProgress(backend::ApiClientPtr client, qint64 milestoneId, Json body, QPointer<const QObject> owner)
 {
-    const QString log = QStringLiteral("/biz/project/milestone/%1/progress-log").arg(milestoneId);
-    backend::ChangeRequest change{{businessChangeKey(u"milestone", milestoneId)}, QStringLiteral("更新里程碑进度"), owner};
-    // A report adds an entry to the log: an earlier report with the same figures is no proof.
-    backend::CreatedList listedIn;
-    listedIn.path = log;
-    listedIn.paged = false;
-    change.listedIn = std::move(listedIn);
-    co_await backend::postChange(*client, std::move(change), log, {}, std::move(body));
+    co_await backend::postChange(*client, {{businessChangeKey(u"milestone", milestoneId)}, QStringLiteral("更新里程碑进度"), owner},
+                                 QStringLiteral("/biz/project/milestone/%1/progress-log").arg(milestoneId), {}, std::move(body));
 }
 
 }  // namespace kestrin::business

@@ -90,7 +90,7 @@ QCoro::Task<HeldWriteCheck> readWriteOutcome(backend::ApiClientPtr client, Json 
             co_return HeldWriteCheck{HeldWriteVerdict::written, documentId};
         co_return HeldWriteCheck{};
     }
-    if (reads.changesListedRow)
+    if (reads.matchingRowIsProof)
         listedBefore = QSet<QString>{};
     backend::CreatedList list = listOfReads(reads);
     const backend::RowShowsSent shows = [client, sent, reads](Json row) { return heldRowShows(client, sent, reads, std::move(row)); };

@@ -31,9 +31,10 @@ struct StoredDocumentReads
     // For a list whose rows are all there is to read and carry the document under other names:
     // whether a row shows what was sent. Unset, a row shows it when it shows every sent field.
     std::function<bool(const Json &sent, const Json &row)> rowShows;
-    // The write changes a row the list already shows (a bind, a started task) rather than adding
-    // one: a row that shows it is the proof, never an earlier twin.
-    bool changesListedRow = false;
+    // A row that shows the write is its proof, never an earlier twin: the write changes a row the
+    // list already shows (a bind, a started task), or the list's rows carry no id to tell an
+    // earlier identical one by (a milestone's progress log).
+    bool matchingRowIsProof = false;
 };
 
 enum class HeldWriteVerdict { written, notWritten };

@@ -194,7 +194,7 @@ business::StoredDocumentReads invoiceBindReads(const QString &sourceType, const 
     reads.list.pageName = QStringLiteral("pageNumber");
     reads.list.sizeName = QStringLiteral("pageSize");
     reads.list.firstPage = 0;
-    reads.changesListedRow = true;  // the bind names an application on an apply task already listed
+    reads.matchingRowIsProof = true;  // the bind names an application on an apply task already listed
     reads.rowShows = [](const Json &sent, const Json &task) {
         // A task names its application as the apply task reads it, and itself by its id.
         const Json &applyId = jsonAt(task, "invoiceApplyId");

@@ -330,7 +330,10 @@ TEST(SourceTaskForms, AReopenedFormTakesUpItsTaskOfUnknownOutcome)
         const BusinessPageId id = invoice ? BusinessPageId::invoiceTask : BusinessPageId::receiptTask;
         SourceTaskHarness harness;
         harness.server.respond("POST", path, kestrin::testing::lostAnswer("dropped"));
-        harness.fake.setFailure(list, "服务繁忙");
+        // The list read before the send answers, empty; from the send on, it fails.
+        harness.fake.setData(list, Json::array());
+        kestrin::testing::onFirstArrival(harness.server, "POST", path,
+                                         [&harness, list] { harness.fake.setFailure(list, "服务繁忙"); });
         harness.open(id, json(kSalesOrderSource));
         harness.field("task-amount")->setText("10");
         if (invoice) {

@@ -144,7 +144,7 @@ StoredDocumentReads salesOutboundRecordReads(const QString &sourceTypeCode, qint
     reads.list.pageName = QStringLiteral("pageNumber");
     reads.list.sizeName = QStringLiteral("pageSize");
     reads.list.firstPage = 0;
-    reads.changesListedRow = true;  // the order's outbound record exists before its start or bind
+    reads.matchingRowIsProof = true;  // the order's outbound record exists before its start or bind
     return reads;
 }
 

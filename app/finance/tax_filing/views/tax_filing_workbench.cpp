@@ -16,6 +16,7 @@
 #include "app/ui/controls/page_stack.h"
 #include "app/ui/controls/snack_bar.h"
 
+#include <QCoreApplication>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -188,6 +189,9 @@ void TaxFilingWorkbench::renderWorkbench()
     // A part drawn again may be laid out shorter for a moment: the page keeps its place.
     const int pageOffset = m_pageScroll->verticalScrollBar()->value();
     fillSections();
+    // The redrawn parts are laid out now, so the offset goes back into the page's final range; on a
+    // busy machine the posted layout could otherwise come after the turn below and clamp it.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     m_pageScroll->verticalScrollBar()->setValue(pageOffset);
     QTimer::singleShot(0, m_pageScroll, [scroll = m_pageScroll, pageOffset] {
         if (scroll && scroll->verticalScrollBar()->value() != pageOffset)

@@ -264,6 +264,14 @@ QCoro::Task<> BusinessDetailPage::setSalesOrderAccepted(bool accepted)
     }
     if (!self)
         co_return;
+    if (failure && backend::isAnswerLost(failure)) {
+        // It may have been made: the ledger keeps the order held until a load begun after now
+        // shows its acceptance.
+        m_acceptanceUpdating = false;
+        ui::showSnackText(this, backend::kAnswerLostNotice);
+        co_await reload();
+        co_return;
+    }
     if (failure) {
         showFailure(failure, QStringLiteral("标记验收失败，请稍后重试。"));
     } else {

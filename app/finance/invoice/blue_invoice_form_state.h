@@ -278,6 +278,7 @@ private:
     // An application this form created whose bind or issue has not gone through yet: a retry uses it.
     std::optional<qint64> m_createdApplicationId;
     bool m_issued = false;
+    bool m_issueTaken = false;  // the last submission's issue request was taken by the server
     // An issue whose answer was lost: the form sends nothing more, the workbench tells.
     bool m_issueAnswerLost = false;
     // A create of the application whose answer was lost: no issue request went out, and the form

@@ -84,9 +84,12 @@ QCoro::Task<> BlueInvoiceFormState::submit()
     auto running = runSubmission(*checks);
     const bool failed = co_await std::move(running);
     if (hold) {
-        // An issue whose answer was lost holds it until a read of the tasks shows what it did.
+        // An issue whose answer was lost, and one the server took, hold it until a read of the
+        // tasks begun after the answer shows what it did: a list read before it still offers it.
         if (!self || m_issueAnswerLost)
             changes->answerLost(*hold);
+        else if (m_issueTaken)
+            changes->awaitRead(*hold);
         else
             changes->answered(*hold);
     }
@@ -200,6 +203,7 @@ QCoro::Task<bool> BlueInvoiceFormState::runSubmission(SubmissionChecks checks)
     const bool bindable = prefill && isBindablePrefill(*prefill);
     bool creatingApplication = false;
     bool issuedNow = false;
+    m_issueTaken = false;
     try {
         std::optional<qint64> applicationId = issueFormApplicationId();
         if (!applicationId && bindable) {
@@ -274,6 +278,7 @@ QCoro::Task<bool> BlueInvoiceFormState::runSubmission(SubmissionChecks checks)
         }
         m_issued = true;
         issuedNow = true;
+        m_issueTaken = true;
         m_createdApplicationId.reset();
         const std::optional<qint64> boundId = applicationId ? applicationId
                                               : outcome.applicationId ? outcome.applicationId

@@ -256,6 +256,34 @@ TEST(BusinessDetailPageTest, ASubmissionWhoseAnswerWasLostStaysLockedUntilAReloa
     }
 }
 
+// 标记客户验收 whose answer was lost may have been made: the page says the outcome is unknown, keeps
+// the order held, and reloads by itself; that reload decides it and frees 标记验收 again.
+TEST(BusinessDetailPageTest, AnAcceptanceWhoseAnswerWasLostIsToldUnknownAndDecidedByTheReload)
+{
+    FakeSalesBackend server;
+    salesOrderFixture(server);
+    server.salesOrders[8]["approvalStatus"] = json(R"({"code":3,"value":"已通过"})");
+    server.salesOrders[8]["deliveredAmount"] = 1000;
+    server.salesOrders[8]["receivedAmount"] = 1000;
+    server.salesOrders[8]["invoicedAmount"] = 1000;
+    server.respond("PUT", "/biz/sales-order", droppedReply());
+    PartiesHost host(server);
+    auto *page = waitLoaded(host.push(new BusinessDetailPage(BusinessDetailKind::salesOrder, 8, {}, host.session.get(), true)));
+    const qsizetype loads = server.requestsTo("/biz/sales-order/8").size();
+    auto *accept = findIn<QPushButton>(page, "stage-action-标记验收");
+    ASSERT_TRUE(accept);
+    server.delays["/biz/sales-order/8"] = 300;  // the reload is still out when the notice shows
+    QTest::mouseClick(accept, Qt::LeftButton);
+    EVENTUALLY_TRUE(host.snacks.takeShown(kAnswerLostNotice), 3000) << host.snacks.shownList().toStdString();
+    EXPECT_FALSE(page->heldText().isEmpty());
+    waitForTask(page->setSalesOrderAccepted(true));  // refused while held
+    EXPECT_EQ(server.requestsTo("/biz/sales-order").size(), 1);
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return server.requestsTo("/biz/sales-order/8").size() == loads + 1 && !page->loading(); }, 3000));
+    EXPECT_TRUE(page->heldText().isEmpty());
+    EXPECT_FALSE(page->acceptanceUpdating());
+    EXPECT_EQ(server.requestsTo("/biz/sales-order").size(), 1);
+}
+
 // A submission is held by the signed-in space, not by the page that sent it: the page left while
 // the answer is out and opened again shows it held and sends nothing; once the answer is lost the
 // reopened page's own load, begun before the loss, frees nothing, and only a reload does.

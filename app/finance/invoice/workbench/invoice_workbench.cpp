@@ -3,6 +3,7 @@
 #include "app/finance/invoice/results/issued_result_card.h"
 #include "app/finance/invoice/views/invoice_building_blocks.h"
 #include "app/finance/invoice/workbench/apply_task_card.h"
+#include "app/finance/invoice/workbench/apply_task_holds.h"
 #include "app/finance/invoice/workbench/invoice_workbench_rules.h"
 #include "app/finance/invoice/workbench/issuing_stats_panel.h"
 #include "app/finance/invoice/workbench/workbench_panels.h"
@@ -93,6 +94,8 @@ InvoiceWorkbench::InvoiceWorkbench(InvoiceWorkbenchStatePtr state, QWidget *pare
     column->addStretch(1);
 
     connect(m_state.get(), &InvoiceWorkbenchState::changed, this, &InvoiceWorkbench::showState);
+    if (const InvoiceRepositoryPtr &repository = m_state->repository())
+        connect(repository->changes().get(), &backend::ChangeLedger::changed, this, &InvoiceWorkbench::showState);
     showState();
 }
 
@@ -161,9 +164,22 @@ QWidget *InvoiceWorkbench::buildPendingPanel()
             auto *card = new ApplyTaskCard(task);
             connect(card, &ApplyTaskCard::tapped, this, [self, task] {
                 if (self)
-                    self->openBlueInvoiceForm(task, std::nullopt);
+                    self->openApplyTaskForm(task);
             });
-            cards.append(card);
+            const QString held = applyTaskHeldText(*m_state->repository()->changes(), task);
+            if (held.isEmpty()) {
+                cards.append(card);
+                continue;
+            }
+            // Its issue runs or waits for a read: the card says so and opens nothing.
+            card->setEnabled(false);
+            auto *heldCard = new QWidget;
+            auto *stacked = new QVBoxLayout(heldCard);
+            stacked->setContentsMargins(0, 0, 0, 0);
+            stacked->setSpacing(4);
+            stacked->addWidget(applyTaskHeldLabel(held, heldCard));
+            stacked->addWidget(card);
+            cards.append(heldCard);
         }
         body = panelCardList(cards);
     }

@@ -29,6 +29,8 @@ public:
     // Tiles 0..3: the kind dialog then the form, the red-invoice page, the query page, the accounts.
     void openInvoiceWorkbenchAction(int index);
     QCoro::Task<> chooseKindThenOpenForm();
+    // Opens nothing while the ledger holds the task.
+    QCoro::Task<> openApplyTaskForm(InvoiceApplyTask task);
     QCoro::Task<> openBlueInvoiceForm(std::optional<InvoiceApplyTask> applyTask, std::optional<int> initialKind);
     QCoro::Task<> openRedInvoicePage();
     QCoro::Task<> openInvoiceQueryPage(QList<IssuedInvoiceResult> initialResults = {}, std::optional<qint64> initialTotal = {});

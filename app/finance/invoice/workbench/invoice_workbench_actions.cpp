@@ -6,6 +6,7 @@
 #include "app/finance/invoice/results/result_failure_views.h"
 #include "app/finance/invoice/views/invoice_form_dialogs.h"
 #include "app/finance/invoice/views/issue_invoice_page.h"
+#include "app/finance/invoice/workbench/apply_task_holds.h"
 #include "app/finance/invoice/workbench/invoice_workbench.h"
 #include "app/finance/invoice/workbench/pending_apply_tasks_page.h"
 #include "app/ui/controls/page_stack.h"
@@ -80,6 +81,13 @@ QCoro::Task<> InvoiceWorkbench::openBlueInvoiceForm(std::optional<InvoiceApplyTa
     const QVariant result = co_await pushPage(page);
     if (self && result.toBool())
         self->reloadIfShown();
+}
+
+QCoro::Task<> InvoiceWorkbench::openApplyTaskForm(InvoiceApplyTask task)
+{
+    if (!applyTaskHeldText(*m_state->repository()->changes(), task).isEmpty())
+        co_return;  // its issue runs, waits for a read of the list, or has an unknown outcome
+    co_await openBlueInvoiceForm(std::move(task), std::nullopt);
 }
 
 QCoro::Task<> InvoiceWorkbench::openRedInvoicePage()

@@ -5,6 +5,7 @@
 #include "app/backend/session_store.h"
 #include "app/backend/user_error_text.h"
 #include "app/backend/when_all.h"
+#include "app/finance/invoice/workbench/apply_task_holds.h"
 #include "app/ui/format/clock.h"
 
 namespace kestrin::finance {
@@ -121,6 +122,7 @@ QCoro::Task<> InvoiceWorkbenchState::runLoad(bool showLoading, bool allowSession
         throw backend::StateError(QStringLiteral("当前未登录"));
     IssuedResultQuery firstPage;
     firstPage.pageSize = kWorkbenchResultsPageSize;
+    const quint64 begunAt = repository->changes()->readBegins();
     auto resultsTask = settleFuture(repository->fetchIssuedResults(firstPage));
     auto tasksTask = settleFuture(repository->fetchInvoiceApplyTasks(QStringLiteral("todo"), kWorkbenchPendingPageSize));
     auto accountsTask = settleFuture(repository->fetchSellerAccounts(true, QString(), 1));
@@ -179,6 +181,8 @@ QCoro::Task<> InvoiceWorkbenchState::runLoad(bool showLoading, bool allowSession
     }
     Q_EMIT changed();
     loadIssuingStatsPanel(showLoading);
+    if (tasks.value)
+        co_await settleIssuedApplyTasks(repository, tasks.value->items, begunAt);
 }
 
 QCoro::Task<> InvoiceWorkbenchState::loadIssuingStatsPanel(bool showLoading)

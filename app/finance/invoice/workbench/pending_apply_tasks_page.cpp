@@ -1,31 +1,20 @@
 #include "app/finance/invoice/workbench/pending_apply_tasks_page.h"
 
 #include "app/backend/user_error_text.h"
-#include "app/finance/invoice/invoice_change_keys.h"
 #include "app/finance/invoice/views/invoice_building_blocks.h"
 #include "app/finance/invoice/views/invoice_sub_page.h"
 #include "app/finance/invoice/views/issue_invoice_page.h"
 #include "app/finance/invoice/workbench/apply_task_card.h"
+#include "app/finance/invoice/workbench/apply_task_holds.h"
 #include "app/ui/controls/page_stack.h"
 #include "app/ui/controls/plain_text.h"
 
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
-#include <QSet>
 #include <QVBoxLayout>
 
 namespace kestrin::finance {
-
-namespace {
-
-QString heldTextOf(const backend::ChangeLedger &changes, const InvoiceApplyTask &task)
-{
-    const std::optional<QString> key = issueSourceKey(prefillFromApplyTask(task));
-    return key ? changes.heldText(*key) : QString();
-}
-
-}  // namespace
 
 PendingApplyTasksPage::PendingApplyTasksPage(InvoiceRepositoryPtr repository, QList<InvoiceApplyTask> tasks, qint64 total, QWidget *parent)
     : QWidget(parent), m_repository(std::move(repository)), m_tasks(std::move(tasks)), m_total(total)
@@ -73,38 +62,13 @@ QCoro::Task<> PendingApplyTasksPage::loadPendingApplyTasks()
     m_loading = false;
     showState();
     if (shown)
-        co_await settleIssuesOfUnknownOutcome(begunAt);
+        co_await settleHeldIssues(begunAt);
 }
 
-QCoro::Task<> PendingApplyTasksPage::settleIssuesOfUnknownOutcome(quint64 begunAt)
+QCoro::Task<> PendingApplyTasksPage::settleHeldIssues(quint64 begunAt)
 {
     QPointer<PendingApplyTasksPage> self = this;
-    const InvoiceRepositoryPtr repository = m_repository;
-    const std::shared_ptr<backend::ChangeLedger> changes = repository->changes();
-    const QString prefix = backend::changeKey(u"invoice-source", QString());
-    QSet<QString> listed;
-    for (const InvoiceApplyTask &task : std::as_const(m_tasks))
-        if (const auto key = issueSourceKey(prefillFromApplyTask(task)))
-            listed.insert(*key);
-    for (const backend::ChangeEntry &entry : changes->entriesWithPrefix(prefix)) {
-        if (entry.status != backend::ChangeStatus::outcomeUnknown || entry.lostAt >= begunAt)
-            continue;
-        const QString key = entry.keys.constFirst();
-        // A task the list no longer shows as waiting was issued. One it still shows was issued only
-        // if its request exists; without one, it may be issued again.
-        bool settled = !listed.contains(key);
-        if (!settled && entry.sent) {
-            try {
-                const auto record =
-                    co_await repository->fetchInvoiceRequest(backend::textOrFallback(backend::jsonAt(*entry.sent, "invoiceReqSerialNo")));
-                settled = !record.has_value();
-            } catch (...) {
-                settled = false;  // unread: it stays held until a later read
-            }
-        }
-        if (settled)
-            changes->settle(key, begunAt);
-    }
+    co_await settleIssuedApplyTasks(m_repository, m_tasks, begunAt);
     if (self)
         showState();
 }
@@ -113,7 +77,7 @@ QCoro::Task<> PendingApplyTasksPage::openApplyTaskForm(InvoiceApplyTask task)
 {
     QPointer<PendingApplyTasksPage> self = this;
     ui::PageStack *stack = ui::PageStack::of(this);
-    if (!stack || !heldTextOf(*m_repository->changes(), task).isEmpty())
+    if (!stack || !applyTaskHeldText(*m_repository->changes(), task).isEmpty())
         co_return;  // its issue runs, or its outcome is not known yet
     auto *form = new IssueInvoicePage({m_repository, task, prefillFromApplyTask(task), std::nullopt, true});
     const QVariant result = co_await stack->push(form);
@@ -174,11 +138,9 @@ void PendingApplyTasksPage::showState()
                 rows->addWidget(invoiceDividerLine(24, list));
             auto *card = new ApplyTaskCard(m_tasks[i], list);
             const InvoiceApplyTask task = m_tasks[i];
-            if (const QString held = heldTextOf(*m_repository->changes(), task); !held.isEmpty()) {
+            if (const QString held = applyTaskHeldText(*m_repository->changes(), task); !held.isEmpty()) {
                 card->setEnabled(false);
-                QLabel *busy = invoiceWrappedText(held, QStringLiteral("font-size:11px;color:#D47A10;"), list);
-                busy->setObjectName(QStringLiteral("desktop-invoice-apply-task-held"));
-                rows->addWidget(busy);
+                rows->addWidget(applyTaskHeldLabel(held, list));
             }
             connect(card, &ApplyTaskCard::tapped, this, [self, task] {
                 if (self)

@@ -34,7 +34,7 @@ public:
 private:
     void showState();
 
-    QCoro::Task<> settleIssuesOfUnknownOutcome(quint64 begunAt);
+    QCoro::Task<> settleHeldIssues(quint64 begunAt);
 
     InvoiceRepositoryPtr m_repository;
     quint64 m_loadGeneration = 0;

@@ -12,7 +12,7 @@ using backend::jsonAt;
 
 namespace {
 
-QString firstOf(const Json &map, std::initializer_list<const char *> keys, const QString &fallback)
+QString firstRedLineText(const Json &map, std::initializer_list<const char *> keys, const QString &fallback)
 {
     for (const char *key : keys)
         if (const QString text = invoiceRecordText(map, key); !text.isEmpty())
@@ -226,15 +226,15 @@ InvoiceItemRow parseRequestItemRow(const Json &value)
     const Json map = asStringKeyedMap(value);
     InvoiceItemRow row;
     row.goodsName = invoiceRecordText(map, "goodsName");
-    row.variant = firstOf(map, {backend::kGoodsTemplateVariantKey, backend::kRequestItemVariantKey}, QString());
-    row.unit = firstOf(map, {"meteringUnit", "unit"}, QString());
+    row.variant = firstRedLineText(map, {backend::kGoodsTemplateVariantKey, backend::kRequestItemVariantKey}, QString());
+    row.unit = firstRedLineText(map, {"meteringUnit", "unit"}, QString());
     row.taxClassificationCode = invoiceRecordText(map, "taxClassificationCode");
-    row.invoiceAmount = firstOf(map, {"invoiceAmount", "amount"}, QString());
+    row.invoiceAmount = firstRedLineText(map, {"invoiceAmount", "amount"}, QString());
     row.quantity = invoiceRecordText(map, "quantity", QStringLiteral("1.00"));
     row.unitPrice = invoiceRecordText(map, "unitPrice");
-    row.taxRateValue = firstOf(map, {"taxRateValue", "taxRate"}, QStringLiteral("0.06"));
+    row.taxRateValue = firstRedLineText(map, {"taxRateValue", "taxRate"}, QStringLiteral("0.06"));
     row.includeTaxFlag = invoiceRecordText(map, "includeTaxFlag", QStringLiteral("1"));
-    row.taxAmount = firstOf(map, {"taxRateAmount", "taxAmount"}, QString());
+    row.taxAmount = firstRedLineText(map, {"taxRateAmount", "taxAmount"}, QString());
     return row;
 }
 

@@ -183,7 +183,7 @@ QCoro::Task<std::optional<TaxAdjustment>> showCumulativeValuesDialog(QWidget *pa
 QCoro::Task<> showPayrollTaxRateDialog(QWidget *parent)
 {
     QPointer<BarrierDialog> dialog = new BarrierDialog(parent ? parent->window() : nullptr, 14,
-                                                       kestrin::ui::appTheme().base.card, OutsideClick::dismisses);
+                                                       kestrin::ui::appTheme().base.card, kestrin::ui::OutsideClick::dismisses);
     dialog->setObjectName(QStringLiteral("desktop-payroll-tax-rate-dialog"));
     dialog->setFixedWidth(620);
     auto *column = new QVBoxLayout(dialog);

@@ -1,7 +1,5 @@
 #include "channel/engine.h"
 
-#include "channel/library_preload.h"
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
@@ -25,12 +23,6 @@ QString entrySymbolName(const QString &entryPoint)
 QString applicationLibraryFileName()
 {
     return QStringLiteral("libapp.so");
-}
-
-QString applicationLibraryPath(const QString &dataFolder, const QString &programFolder)
-{
-    const QString folder = QDir::isRelativePath(dataFolder) ? QDir(programFolder).filePath(dataFolder) : dataFolder;
-    return QDir(folder).filePath(applicationLibraryFileName());
 }
 
 // One end of the engine's transport. Messages and replies always cross on a later event-loop turn,
@@ -118,13 +110,15 @@ Engine::~Engine()
 
 bool Engine::run()
 {
-    const QString path = applicationLibraryPath(m_project.dataFolder, QCoreApplication::applicationDirPath());
+    QString folder = m_project.dataFolder;
+    if (QDir::isRelativePath(folder))
+        folder = QDir(QCoreApplication::applicationDirPath()).filePath(folder);
+    const QString path = QDir(folder).filePath(applicationLibraryFileName());
     if (!QFileInfo::exists(path)) {
         m_errorText = QStringLiteral("application library not found: ") + path;
         return false;
     }
 
-    awaitPreloadedLibrary(path);
     dlerror();
     // Lazy: the library calls some 1,600 functions of Qt and the C++ runtime, most of them long after
     // the first frame (or never in a session); each is looked up on its first call instead of here.

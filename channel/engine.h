@@ -33,8 +33,6 @@ struct EngineProject {
 using EntryFunction = void (*)(Engine *);
 QString entrySymbolName(const QString &entryPoint);
 QString applicationLibraryFileName(); // "libapp.so" on Linux
-// The library's file in a data folder; a relative folder is taken beside the program's folder.
-QString applicationLibraryPath(const QString &dataFolder, const QString &programFolder);
 
 class Engine : public QObject {
     Q_OBJECT

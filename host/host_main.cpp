@@ -1,12 +1,10 @@
 // The Kestrin program: one instance per user session, the main window with the application's UI
 // engine, and the event loop until the main window ends.
-#include "channel/library_preload.h"
 #include "host/command_line.h"
 #include "host/main_window.h"
 #include "host/platform/single_instance.h"
 
 #include <QApplication>
-#include <QFileInfo>
 
 namespace kestrin::host {
 
@@ -23,15 +21,6 @@ int hostMain(int argc, char **argv)
         return 0;
     }
 
-    channel::EngineProject project;
-    project.dataFolder = QStringLiteral("data");
-    for (const std::string &argument : arguments)
-        project.arguments.push_back(QString::fromStdString(argument));
-    // The application library loads while the toolkit starts; the engine takes it when it runs.
-    // The program's folder as QCoreApplication::applicationDirPath() will give it.
-    const QString programFolder = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
-    channel::preloadApplicationLibrary(channel::applicationLibraryPath(project.dataFolder, programFolder));
-
     // No OpenGL at start: the tax filing pages' web engine, the one part that draws with it, runs
     // in a program of its own (data/kestrin_web_page) while such a page is open.
     QApplication app(argc, argv);
@@ -40,6 +29,11 @@ int hostMain(int argc, char **argv)
     // The main window decides when the program ends (it may hide to the tray instead).
     QApplication::setQuitOnLastWindowClosed(false);
     instance.startListening();
+
+    channel::EngineProject project;
+    project.dataFolder = QStringLiteral("data");
+    for (const std::string &argument : arguments)
+        project.arguments.push_back(QString::fromStdString(argument));
 
     MainWindow window(std::move(project), MainWindowServices::forThisSystem());
     if (!window.create(QStringLiteral("Kestrin"), QPoint(10, 10), QSize(1280, 800)))

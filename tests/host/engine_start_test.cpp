@@ -1,14 +1,10 @@
 #include "channel/engine.h"
-#include "channel/library_preload.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
-
-#include <dlfcn.h>
 
 using namespace kestrin::channel;
 
@@ -36,22 +32,4 @@ TEST(EngineStart, ResolvesARelativeDataFolderBesideTheProgram)
     EXPECT_FALSE(engine.run());
     EXPECT_TRUE(engine.errorText().contains(
         QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data-that-is-not-there"))));
-}
-
-// The host starts loading the library before the toolkit; the engine's own load then waits for that
-// one. Shown with a library of the data folder that nothing else in this program loads.
-TEST(EngineStart, APreloadedLibraryIsLoadedOnceTheWaitForItEnds)
-{
-    const QString path = QDir(dataFolder()).filePath(QStringLiteral("libkestrin_positioning.so"));
-    ASSERT_TRUE(QFileInfo::exists(path)) << qPrintable(path);
-    const QByteArray file = QFile::encodeName(path);
-    ASSERT_EQ(dlopen(file.constData(), RTLD_LAZY | RTLD_NOLOAD), nullptr) << "already loaded before the preload";
-
-    preloadApplicationLibrary(path);
-    awaitPreloadedLibrary(path);
-
-    void *loaded = dlopen(file.constData(), RTLD_LAZY | RTLD_NOLOAD);
-    EXPECT_NE(loaded, nullptr);
-    if (loaded)
-        dlclose(loaded);  // the reference RTLD_NOLOAD took
 }

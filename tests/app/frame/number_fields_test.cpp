@@ -4,6 +4,7 @@
 // and a line edit that looks like a figure field but is not the shared one fails the test.
 #include "../finance/payroll/payroll_state_support.h"
 #include "../finance/spending/spend_test_support.h"
+#include "opened_form_context.h"
 #include "app/approval/start/start_approval_form_state.h"
 #include "app/approval/start/start_approval_services.h"
 #include "app/approval/views/start/start_form_view.h"
@@ -63,20 +64,7 @@ using kestrin::ui::NumberKind;
 using kestrin::ui::NumberSign;
 using namespace spend_testing;
 
-// What a form is opened with: the fake backend, the window it shows in, and whatever must live as
-// long as it (fakes of other routes, a clock, a session).
-struct FormContext {
-    FakeBackend &server;
-    QWidget *host;
-    std::vector<std::shared_ptr<void>> kept;
-
-    template <typename T>
-    T &keep(std::shared_ptr<T> held)
-    {
-        kept.push_back(held);
-        return *held;
-    }
-};
+using FormContext = frame_form_testing::OpenedFormContext;
 
 // One form as a person opens it, with whatever it takes to show its figure fields.
 struct FormBuilder {

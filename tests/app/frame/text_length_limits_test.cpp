@@ -3,6 +3,7 @@
 // reaches the backend.
 #include "../finance/payroll/payroll_state_support.h"
 #include "../finance/spending/spend_test_support.h"
+#include "opened_form_context.h"
 #include "app/business/sales/milestone_dialogs.h"
 #include "app/finance/cashier/cashier_repository.h"
 #include "app/finance/cashier/views/cashier_journal_form_dialog.h"
@@ -33,19 +34,7 @@ namespace text_length_limits_test_scope {
 
 using namespace spend_testing;
 
-// What a form is opened with, and what must live as long as it.
-struct LimitedFormContext {
-    FakeBackend &server;
-    QWidget *host;
-    std::vector<std::shared_ptr<void>> kept;
-
-    template <typename T>
-    T &keep(std::shared_ptr<T> held)
-    {
-        kept.push_back(held);
-        return *held;
-    }
-};
+using LimitedFormContext = frame_form_testing::OpenedFormContext;
 
 struct OverlongCase {
     const char *form;

@@ -155,12 +155,12 @@ void AiConversationController::followChanges()
     if (m_followedChanges)
         disconnect(m_followedChanges, nullptr, this, nullptr);
     m_followedChanges = ledger.get();
-    // Queued: the end of the whole space (allEnded, right after its change) forgets the actions
-    // first, so nothing of the space left is read again.
+    // Queued: a space set aside (setAsideNow) forgets the actions first, so nothing of the space
+    // left is read again.
     connect(ledger.get(), &backend::ChangeLedger::changed, this, &AiConversationController::followCardActions,
             Qt::QueuedConnection);
     connect(ledger.get(), &backend::ChangeLedger::changed, this, [this] { apply(AiChange::status, [](AiPaneState &) {}); });
-    connect(ledger.get(), &backend::ChangeLedger::allEnded, this, [this] { m_heldCardActions.clear(); });
+    connect(ledger.get(), &backend::ChangeLedger::setAsideNow, this, [this] { m_heldCardActions.clear(); });
 }
 
 void AiConversationController::followCardActions()

@@ -140,16 +140,6 @@ bool ChangeLedger::settle(const QString &key, quint64 begunAt)
     return true;
 }
 
-void ChangeLedger::endAll()
-{
-    if (!m_entries.isEmpty()) {
-        m_entries.clear();
-        m_byKey.clear();
-        Q_EMIT changed();
-    }
-    Q_EMIT allEnded();
-}
-
 void ChangeLedger::erase(quint64 ticket)
 {
     const auto entry = m_entries.find(ticket);

@@ -3,7 +3,11 @@
 // here, under the keys of what it changes, before it is sent; the entry ends only when its outcome
 // is known. The ledger belongs to the space, above every page: leaving a page, switching a tab or
 // renewing the token keeps its entries, so every page that could send the same change again reads
-// it here. A real space switch or a sign-out ends them all.
+// it here. The session keeps one ledger for each space it has been in (server, user and space): a
+// space switch or a sign-out sets the ledger aside with its entries, the requests still running
+// answer on it, and coming back to the space (a switch back, signing in again as the same user)
+// brings it back, so its changes stay held until the space's own reads settle them. Pages of the
+// space shown see only its ledger.
 
 #include "app/backend/api_exception.h"
 #include "app/backend/created_list.h"
@@ -108,8 +112,9 @@ public:
     // that began to wait for a read, before that read ends. Entries still in flight, or lost or
     // answered after the read began, stay. True when it ended one.
     bool settle(const QString &key, quint64 begunAt);
-    // Every entry ends: a space switch or a sign-out. allEnded follows, even with none held.
-    void endAll();
+    // The space is no longer shown (a space switch, a sign-out): the entries stay for its return;
+    // setAsideNow tells whoever meant to bring something back into the window.
+    void setAside() { Q_EMIT setAsideNow(); }
 
     // Tells the window an outcome whose page has gone.
     void tellLate(const QString &text) { Q_EMIT lateOutcome(text); }
@@ -117,9 +122,9 @@ public:
 Q_SIGNALS:
     void changed();
     void lateOutcome(const QString &text);
-    // The space's changes all ended with it (a space switch or a sign-out): what waits on one of
-    // them belongs to a space that is no longer shown.
-    void allEnded();
+    // The space was left (a space switch or a sign-out): what waits on one of its changes to bring
+    // something back to the window belongs to a space that is no longer shown.
+    void setAsideNow();
 
 private:
     void erase(quint64 ticket);

@@ -42,6 +42,15 @@ ApiClientPtr clientFor(const ServerConnection &connection)
     return newApiClient(connection.baseUrl, connection.token, connection.tenantId);
 }
 
+// What a space's changes are kept under: the server, the user and the space, not the token, so a
+// sign-in again as the same user finds them. Empty while signed out.
+QString changesScopeOf(const ServerConnection &connection, const QString &userId)
+{
+    if (userId.isEmpty())
+        return QString();
+    return connection.baseUrl.trimmed() + QLatin1Char('|') + userId + QLatin1Char('|') + connection.tenantId.trimmed();
+}
+
 } // namespace
 
 bool hasPermission(const SignedInUser &user, const QString &code)
@@ -188,11 +197,30 @@ SessionStore::SessionStore(std::shared_ptr<SecureStorage> storage, QObject *pare
     : QObject(parent)
     , m_storage(std::move(storage))
     , m_connection{defaultServerUrl(), QString(), QString()}
-    , m_changes(std::make_shared<ChangeLedger>())
 {
+    showChangesOf(QString());
 }
 
 SessionStore::~SessionStore() = default;
+
+void SessionStore::showChangesOf(const QString &scope)
+{
+    if (m_changes && scope == m_changesScope)
+        return;
+    if (m_changes)
+        m_changes->setAside();
+    // A ledger set aside with nothing held, that no request still runs on, has nothing to bring back.
+    for (auto kept = m_spaceChanges.begin(); kept != m_spaceChanges.end();)
+        kept = kept.key() != scope && kept.value()->isEmpty() && kept.value().use_count() == 1 ? m_spaceChanges.erase(kept)
+                                                                                              : std::next(kept);
+    std::shared_ptr<ChangeLedger> &ledger = m_spaceChanges[scope];
+    if (!ledger) {
+        ledger = std::make_shared<ChangeLedger>();
+        connect(ledger.get(), &ChangeLedger::lateOutcome, this, &SessionStore::lateOutcome);
+    }
+    m_changes = ledger;
+    m_changesScope = scope;
+}
 
 LoginResult SessionStore::applyLoginResult(const Json &data, const QString &typedAccount, const QString &baseUrl)
 {
@@ -246,12 +274,11 @@ LoginResult SessionStore::applyLoginResult(const Json &data, const QString &type
     for (const std::weak_ptr<ApiClient> &held : m_renewedClients)
         if (const std::shared_ptr<ApiClient> client = held.lock(); client && renewal)
             client->renewToken(token);
-    // Clients of another space or account keep what they were made with; the changes of the old
-    // space end with it.
-    if (!renewal && (sessionScopeKey(previous) != sessionScopeKey(m_connection) || previousUserId != user.id)) {
+    // Clients of another space or account keep what they were made with, and its changes stay in
+    // its own ledger, set aside until it is shown again.
+    if (!renewal && (sessionScopeKey(previous) != sessionScopeKey(m_connection) || previousUserId != user.id))
         m_renewedClients.clear();
-        m_changes->endAll();
-    }
+    showChangesOf(changesScopeOf(m_connection, user.id));
     rememberCurrentBaseUrl(baseUrl);
     m_spaces = spaces;
     m_user = user;
@@ -265,7 +292,7 @@ void SessionStore::clearSession()
     m_user.reset();
     m_spaces.clear();
     m_renewedClients.clear();
-    m_changes->endAll();
+    showChangesOf(QString());
     m_connection = ServerConnection{defaultServerUrl(), QString(), QString()};
     rememberCurrentBaseUrl(m_connection.baseUrl);
     if (somethingChanged)
@@ -350,10 +377,10 @@ QCoro::Task<> SessionStore::logout()
     const ServerConnection connection = m_connection;
     if (!connection.baseUrl.trimmed().isEmpty() && !connection.token.trimmed().isEmpty()) {
         ApiClientPtr client = clientFor(connection);
-        client->setChanges(m_changes);
+        // The session ends here whatever the answer: nothing waits for its outcome, so it is held
+        // by no space's ledger, and a later sign-out of the same space is sent again.
+        client->setChanges(std::make_shared<ChangeLedger>());
         try {
-            // The session ends here whatever the answer: nothing waits for its outcome, and the
-            // sign-out below ends the entry with every other one.
             co_await deleteChange(*client, ChangeRequest{{QStringLiteral("sign-out")}, QStringLiteral("退出登录"), {}},
                                   QStringLiteral("/auth/logout"));
         } catch (...) {

@@ -7,6 +7,7 @@
 #include "app/ui/app_enums.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -155,17 +156,22 @@ public:
     // and space; a change of space, account or server leaves it with the old credentials.
     void followTokenRenewals(const std::shared_ptr<ApiClient> &client) const;
 
-    // The changes in flight of the signed-in space. A renewed token keeps them; a change of space,
-    // account or server, and a sign-out, end them.
+    // The changes in flight of the space shown (its server, user and space). A renewed token keeps
+    // them; a change of space, account or server, and a sign-out, set them aside until that space
+    // is signed in again.
     const std::shared_ptr<ChangeLedger> &changes() const { return m_changes; }
 
 Q_SIGNALS:
     // After every applyLoginResult and after a clearSession that changed something.
     void changed();
+    // An outcome whose page has gone, of a change of any space this session has been in.
+    void lateOutcome(const QString &text);
 
 private:
     // Reads the session's current space and applies it; settles a space switch whose answer was lost.
     QCoro::Task<> readCurrentSpace(std::shared_ptr<ApiClient> client, QString account, QString baseUrl);
+    // Shows the ledger of scope (made the first time), setting aside the one shown before.
+    void showChangesOf(const QString &scope);
 
     std::shared_ptr<SecureStorage> m_storage;
     std::optional<SignedInUser> m_user;
@@ -175,6 +181,8 @@ private:
     bool m_expiryGuard = false;
     mutable std::vector<std::weak_ptr<ApiClient>> m_renewedClients;
     std::shared_ptr<ChangeLedger> m_changes;
+    QString m_changesScope;
+    QHash<QString, std::shared_ptr<ChangeLedger>> m_spaceChanges;
 };
 
 } // namespace kestrin::backend

@@ -434,7 +434,7 @@ void ReceivedInvoicesPageState::resultOfPolledSelectionKnown(PolledOutcome outco
 
 std::optional<quint64> ReceivedInvoicesPageState::selectionAwaitingRead(const QStringList &ids) const
 {
-    // None when a read has shown it already, or the space's changes ended meanwhile.
+    // None when a read has shown it already.
     const backend::ChangeEntry *entry = ids.isEmpty() ? nullptr : m_changes->entryFor(deductionKey(ids.first()));
     if (!entry || entry->status != backend::ChangeStatus::awaitingRead || entry->keys != deductionKeys(ids))
         return std::nullopt;

@@ -1,6 +1,5 @@
 #include "app/frame/shell/app_shell.h"
 
-#include "app/backend/change_ledger.h"
 #include "app/backend/session_store.h"
 #include "app/desktop/desktop_integration.h"
 #include "app/desktop/update/frame_update_setup.h"
@@ -96,7 +95,7 @@ AppShell::AppShell(std::shared_ptr<backend::SessionStore> store, QWidget *parent
     connect(m_sidebar, &DesktopSidebar::logoutRequested, this, &AppShell::confirmLogout);
     connect(m_store.get(), &backend::SessionStore::changed, this, &AppShell::rebuild);
     // An outcome whose page has gone is told over the window and stays until it is read.
-    connect(m_store->changes().get(), &backend::ChangeLedger::lateOutcome, this, [this](const QString &text) {
+    connect(m_store.get(), &backend::SessionStore::lateOutcome, this, [this](const QString &text) {
         ui::showSnackAction(this, text, {QStringLiteral("知道了"), [] {}});
     });
 

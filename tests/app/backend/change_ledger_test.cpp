@@ -149,8 +149,7 @@ TEST_F(ChangeLedgerTest, AChangeHeldUntilReadWaitsForAReadBegunAfterItsAnswer)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        ledger().endAll();
-        held = std::make_shared<HeldResponse>();
+        SetUp();
         const ApiClientPtr api = client();
         bool freedBeforeTheOutcome = false;
         QObject watcher;
@@ -184,7 +183,6 @@ TEST_F(ChangeLedgerTest, AChangeHeldUntilReadWaitsForAReadBegunAfterItsAnswer)
 
 TEST_F(ChangeLedgerTest, AnOutcomeWhosePageWentIsToldOverTheWindow)
 {
-    QSignalSpy told(&ledger(), &ChangeLedger::lateOutcome);
     struct Case
     {
         const char *name;
@@ -201,15 +199,14 @@ TEST_F(ChangeLedgerTest, AnOutcomeWhosePageWentIsToldOverTheWindow)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        ledger().endAll();
-        held = std::make_shared<HeldResponse>();
+        SetUp();
+        QSignalSpy told(&ledger(), &ChangeLedger::lateOutcome);
         auto page = std::make_unique<QObject>();
         const ApiClientPtr api = client();
         auto task = confirm(api, page.get());
         waitForRequest();
         page.reset();
         EXPECT_TRUE(ledger().isHeld(kKey)) << "leaving the page keeps the entry";
-        told.clear();
         c.end(*held);
         exceptionOf(std::move(task));
         ASSERT_EQ(told.size(), 1);
@@ -217,10 +214,9 @@ TEST_F(ChangeLedgerTest, AnOutcomeWhosePageWentIsToldOverTheWindow)
     }
 
     // A page still there tells the outcome itself.
-    ledger().endAll();
-    held = std::make_shared<HeldResponse>();
+    SetUp();
+    QSignalSpy told(&ledger(), &ChangeLedger::lateOutcome);
     QObject page;
-    told.clear();
     const ApiClientPtr api = client();
     auto task = confirm(api, &page);
     waitForRequest();
@@ -229,7 +225,10 @@ TEST_F(ChangeLedgerTest, AnOutcomeWhosePageWentIsToldOverTheWindow)
     EXPECT_EQ(told.size(), 0);
 }
 
-TEST_F(ChangeLedgerTest, ATokenRenewalKeepsTheEntriesAndASpaceSwitchOrSignOutEndsThem)
+// Each space keeps its own changes: a renewed token keeps the ledger shown; a space switch, another
+// account or a sign-out sets it aside, the request still running answers on it, and signing in to
+// the space again (with another token) shows it as it stood.
+TEST_F(ChangeLedgerTest, ATokenRenewalKeepsTheEntriesAndLeavingTheSpaceSetsThemAsideUntilItComesBack)
 {
     struct Case
     {
@@ -245,18 +244,34 @@ TEST_F(ChangeLedgerTest, ATokenRenewalKeepsTheEntriesAndASpaceSwitchOrSignOutEnd
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        store->applyLoginResult(ledgerLoginData("tok-1", "org-2"), QStringLiteral("wangfang"), backend.baseUrl());
-        held = std::make_shared<HeldResponse>();
+        SetUp();
+        const std::shared_ptr<ChangeLedger> ofTheSpace = store->changes();
+        auto page = std::make_unique<QObject>();
         const ApiClientPtr api = client();
-        auto task = confirm(api);
+        auto task = confirm(api, page.get());
         waitForRequest();
-        QSignalSpy ended(&ledger(), &ChangeLedger::allEnded);
+        page.reset();
+        QSignalSpy setAside(ofTheSpace.get(), &ChangeLedger::setAsideNow);
+        QSignalSpy told(store.get(), &SessionStore::lateOutcome);
         c.happen(*store, backend.baseUrl());
-        EXPECT_EQ(ledger().isHeld(kKey), c.kept);
-        EXPECT_EQ(ended.size(), c.kept ? 0 : 1);
-        answer();
+        EXPECT_EQ(store->changes() == ofTheSpace, c.kept);
+        EXPECT_EQ(ledger().isHeld(kKey), c.kept) << "the space shown sees only its own changes";
+        EXPECT_EQ(setAside.size(), c.kept ? 0 : 1);
+
+        held->cut();
         exceptionOf(std::move(task));
-        EXPECT_FALSE(ledger().isHeld(kKey));
+        EXPECT_EQ(ofTheSpace->statusOf(kKey), ChangeStatus::outcomeUnknown);
+        EXPECT_EQ(told.size(), 1) << "the window hears of it whatever space it shows";
+
+        store->applyLoginResult(ledgerLoginData("tok-5", "org-2"), QStringLiteral("wangfang"), backend.baseUrl());
+        EXPECT_EQ(store->changes(), ofTheSpace);
+        EXPECT_EQ(ledger().heldText(kKey), kChangeOutcomeUnknownText);
+        const ApiClientPtr backInTheSpace = client();
+        const std::optional<ApiException> again = failureOf(confirm(backInTheSpace));
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again->message(), kChangeHeldUnknownText);
+        EXPECT_EQ(backend.requestsTo(QStringLiteral("/red/confirm")).size(), 1);
+        backend.clearRequests();
     }
 }
 

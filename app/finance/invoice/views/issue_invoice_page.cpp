@@ -35,10 +35,10 @@ IssueInvoicePage::IssueInvoicePage(BlueInvoiceFormState *form, QWidget *parent) 
 void IssueInvoicePage::buildLayout()
 {
     setObjectName(QStringLiteral("invoice-issue-page"));
-    // The form belongs to the space it was opened in: once that space's changes end, a running
+    // The form belongs to the space it was opened in: once that space is left, a running
     // issue that fails no longer brings it back.
     if (m_form->inputs().repository)
-        connect(m_form->inputs().repository->changes().get(), &backend::ChangeLedger::allEnded, this,
+        connect(m_form->inputs().repository->changes().get(), &backend::ChangeLedger::setAsideNow, this,
                 [this] { m_spaceEnded = true; });
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

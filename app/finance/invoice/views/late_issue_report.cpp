@@ -17,9 +17,9 @@ LateIssueReport::LateIssueReport(BlueInvoiceFormState *form, QWidget *window, st
     form->setParent(this);
     form->setHost(this);
     // A stack cleared for a tab switch stays in the form's space, and a failure brings the form
-    // back there; once that space's changes end (a space switch, a sign-out) it comes back nowhere.
+    // back there; once that space is left (a space switch, a sign-out) it comes back nowhere.
     if (reopenOn && form->inputs().repository)
-        connect(form->inputs().repository->changes().get(), &backend::ChangeLedger::allEnded, this,
+        connect(form->inputs().repository->changes().get(), &backend::ChangeLedger::setAsideNow, this,
                 [this] { m_reopenOn = nullptr; });
 }
 

@@ -3,7 +3,7 @@
 // bars over the window, and then lets the opener's wait end with true, so that its reload comes
 // after the answer. A request that failed brings the form back as a page on reopenOn, so that the
 // opener's wait ends when that page closes (also after a tab switch cleared it); without that stack
-// (gone, none given, or its space's changes ended) the failure is only told. It belongs to the
+// (gone, none given, or its space left) the failure is only told. It belongs to the
 // application, as the stack may go before the answer comes.
 #pragma once
 

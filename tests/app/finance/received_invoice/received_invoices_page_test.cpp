@@ -9,6 +9,7 @@
 #include "app/finance/received_invoice/views/received_invoices_page.h"
 #include "app/ui/theme/theme.h"
 #include "received_invoice_state_test_support.h"
+#include "received_page_test_support.h"
 #include "app/backend/files/local_file_locations.h"
 #include "support/plain_text_checks.h"
 #include "support/screenshots.h"
@@ -33,30 +34,6 @@ namespace received_invoices_page_test {
 
 using namespace received_testing;
 using namespace kestrin::finance;
-
-template <typename T = QWidget>
-T *findShown(const QString &key)
-{
-    for (QWidget *top : QApplication::topLevelWidgets()) {
-        if (!top->isVisible())
-            continue;
-        if (top->objectName() == key)
-            if (auto *self = qobject_cast<T *>(top))
-                return self;
-        for (T *child : top->findChildren<T *>(key))
-            if (child->isVisible())
-                return child;
-    }
-    return nullptr;
-}
-
-template <typename T = QWidget>
-T *waitShown(const QString &key, int ms = 5000)
-{
-    T *found = nullptr;
-    EXPECT_TRUE(kestrin::testing::waitFor([&] { return (found = findShown<T>(key)) != nullptr; }, ms));
-    return found;
-}
 
 QStringList labelTexts(QWidget *root)
 {

@@ -375,11 +375,11 @@ TEST(IssueInvoicePageFlow, AFailedIssueAfterLeavingBringsTheTypedFormBack)
         QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("desktop-invoice-back")), Qt::LeftButton);
         ASSERT_EQ(stack.topPage(), root);
         if (after == After::spaceSwitch)
-            repository->changes()->endAll();  // what the session does when another space is signed in
+            repository->changes()->setAside();  // what the session does when another space is signed in
         if (after != After::nothing)
             stack.popToRoot();
         if (after == After::tabThenSpaceSwitch)
-            repository->changes()->endAll();
+            repository->changes()->setAside();
         held->writeWhole(500, R"({"code":500,"message":"开票服务暂不可用"})", "application/json");
 
         if (spaceEnded) {

@@ -106,7 +106,8 @@ public:
     // The log shows whether a collection whose answer was lost began: a read of it settles that one.
     virtual QCoro::Task<ReceivedInvoiceSyncLogPage> fetchReceivedInvoiceSyncLogs(QString taxpayerNum, int pageIndex) = 0;
     virtual QCoro::Task<ProviderInvokeResult> fetchDeductionStatistics(QString taxpayerNum) = 0;
-    // action: "APPLY", "CONFIRM" or "CANCEL"; entered in the ledger under deductionStatisticsKey.
+    // action: "APPLY", "CONFIRM" or "CANCEL"; entered in the ledger under deductionStatisticsKey. One
+    // the bureau took stays there ("处理中") until a state read begun after its answer settles it.
     virtual QCoro::Task<ProviderInvokeResult> submitDeductionStatisticsAction(QString action, QString taxpayerNum,
                                                                               const QObject *owner = nullptr) = 0;
     // The reply's data map (fileBase64 or fileContent); an empty map when data is no map.

@@ -140,8 +140,11 @@ QCoro::Task<ProviderInvokeResult> HttpInvoiceRepository::submitDeductionStatisti
                           : code == QLatin1String("CONFIRM") ? QStringLiteral("统计确认")
                                                              : QStringLiteral("撤销确认");
     Json body{{"taxpayerNum", receivedJsonText(taxpayerNum.trimmed())}, {"action", receivedJsonText(code)}};
-    const Json reply = co_await postChange(*client, ChangeRequest{{deductionStatisticsKey(taxpayerNum)}, named, owner},
-                                           QStringLiteral("/invoice/received/deduction/statistics"), {}, body);
+    // Taken by the bureau, its effect shows only in a state read begun later: the entry stays.
+    ChangeRequest change{{deductionStatisticsKey(taxpayerNum)}, named, owner};
+    change.heldUntilRead = [](const Json &answer) { return parseProviderInvokeResult(answer).success; };
+    const Json reply = co_await postChange(*client, std::move(change), QStringLiteral("/invoice/received/deduction/statistics"),
+                                           {}, body);
     co_return parseProviderInvokeResult(reply);
 }
 

@@ -23,9 +23,11 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedLayout>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <chrono>
+#include <utility>
 
 namespace kestrin::finance {
 
@@ -50,6 +52,33 @@ QWidget *statisticsStepChips(QWidget *parent)
         wrap->addWidget(chip);
     }
     return chips;
+}
+
+// The bureau shows what a statistics action did only some time after it takes it (or after an answer
+// that was lost): until then no read settles its entry ("处理中"), also when the dialog has gone.
+void endBureauWait(backend::ChangeLedger &changes, const QString &key, quint64 ticket, bool lost)
+{
+    const backend::ChangeEntry *entry = changes.entryFor(key);
+    if (!entry || entry->ticket != ticket || entry->status != backend::ChangeStatus::inFlight)
+        return;  // ended, or its wait is over already
+    if (lost)
+        changes.answerLost(ticket);  // a read begun from now decides it
+    else
+        changes.awaitRead(ticket);
+}
+
+std::optional<quint64> holdThroughBureauWait(const std::shared_ptr<backend::ChangeLedger> &changes, const QString &key,
+                                             std::chrono::milliseconds wait, bool lost)
+{
+    const backend::ChangeEntry *entry = changes->entryFor(key);
+    const auto after = lost ? backend::ChangeStatus::outcomeUnknown : backend::ChangeStatus::awaitingRead;
+    if (!entry || entry->status != after)
+        return std::nullopt;
+    const quint64 ticket = entry->ticket;
+    changes->resultPending(ticket);
+    backend::ChangeLedger *ledger = changes.get();
+    QTimer::singleShot(wait, ledger, [ledger, key, ticket, lost] { endBureauWait(*ledger, key, ticket, lost); });
+    return ticket;
 }
 
 }  // namespace
@@ -173,10 +202,26 @@ DeductionStatisticsDialogContent::DeductionStatisticsDialogContent(InvoiceReposi
     connect(m_cancel, &QPushButton::clicked, this,
             [this] { runDeductionStatisticsAction(QStringLiteral("CANCEL"), QStringLiteral("撤销确认")); });
     column->addWidget(actions);
-    // An action sent from another dialog of this space holds these buttons too.
-    connect(m_changes.get(), &backend::ChangeLedger::changed, this, [this] { refresh(); });
+    // An action sent from another dialog of this space holds these buttons too, and the end of its
+    // bureau's wait reads the state again here.
+    connect(m_changes.get(), &backend::ChangeLedger::changed, this, &DeductionStatisticsDialogContent::followHeldAction);
+    m_heldInFlight = m_changes->statusOf(deductionStatisticsKey(m_taxpayerNum)) == backend::ChangeStatus::inFlight;
     refresh();
     loadDeductionStatistics();
+}
+
+void DeductionStatisticsDialogContent::followHeldAction()
+{
+    const std::optional<backend::ChangeStatus> status = m_changes->statusOf(deductionStatisticsKey(m_taxpayerNum));
+    const bool waitEnded = m_heldInFlight && status && *status != backend::ChangeStatus::inFlight;
+    m_heldInFlight = status == backend::ChangeStatus::inFlight;
+    if (waitEnded && m_runningAction.isEmpty()) {
+        if (m_loading)
+            m_loadAgain = true;
+        else
+            loadDeductionStatistics();
+    }
+    refresh();
 }
 
 QCoro::Task<bool> DeductionStatisticsDialogContent::loadDeductionStatistics()
@@ -207,6 +252,8 @@ QCoro::Task<bool> DeductionStatisticsDialogContent::loadDeductionStatistics()
     }
     m_loading = false;
     refresh();
+    if (std::exchange(m_loadAgain, false))
+        loadDeductionStatistics();
     co_return shown;
 }
 
@@ -225,33 +272,56 @@ QCoro::Task<> DeductionStatisticsDialogContent::runDeductionStatisticsAction(QSt
         co_return;
     m_runningAction = action;
     refresh();
+    const std::shared_ptr<backend::ChangeLedger> changes = m_changes;
+    const QString key = deductionStatisticsKey(m_taxpayerNum);
+    const std::chrono::milliseconds wait(m_reloadDelayMs);
     std::exception_ptr failure;
+    bool lost = false;
+    std::optional<quint64> waiting;
     try {
         const ProviderInvokeResult result = co_await repository->submitDeductionStatisticsAction(action, m_taxpayerNum, this);
         if (!result.success)
             throw backend::StateError(result.message);
-        if (!self)
-            co_return;
-        ui::showSnackText(this, label + QStringLiteral("已提交税局"));
-        co_await QCoro::sleepFor(std::chrono::milliseconds(m_reloadDelayMs));
-        if (!self)
-            co_return;
-        co_await loadDeductionStatistics();
+        waiting = holdThroughBureauWait(changes, key, wait, false);
     } catch (...) {
         failure = std::current_exception();
+        lost = backend::isAnswerLost(failure);
+        if (lost)
+            waiting = holdThroughBureauWait(changes, key, wait, true);
     }
     if (!self)
         co_return;
-    if (failure && backend::isAnswerLost(failure)) {
-        // The bureau may have taken it: the state is read again before anything else is offered.
+    const auto tellLost = [&](bool shown) {
+        m_error = label + (shown ? QStringLiteral("未收到答复，结果未知。已重新查询统计状态，请核对后再操作")
+                                 : QStringLiteral("未收到答复，结果未知。统计状态未能刷新，请点击“刷新”核对后再操作"));
+    };
+    if (failure && !lost) {
+        m_error = backend::userErrorText(failure);
+        m_runningAction.clear();
+        refresh();
+        co_return;
+    }
+    if (lost) {
+        // The bureau may have taken it: the state it shows now is read at once, but only a read
+        // after the bureau's wait decides it.
         const bool shown = co_await loadDeductionStatistics();
         if (!self)
             co_return;
-        m_error = label + (shown ? QStringLiteral("未收到答复，结果未知。已重新查询统计状态，请核对后再操作")
-                                 : QStringLiteral("未收到答复，结果未知。统计状态未能刷新，请点击“刷新”核对后再操作"));
-    } else if (failure) {
-        m_error = backend::userErrorText(failure);
+        tellLost(shown);
+        refresh();
+    } else {
+        ui::showSnackText(this, label + QStringLiteral("已提交税局"));
     }
+    co_await QCoro::sleepFor(wait);
+    if (!self)
+        co_return;
+    if (waiting)
+        endBureauWait(*changes, key, *waiting, lost);
+    const bool shown = co_await loadDeductionStatistics();
+    if (!self)
+        co_return;
+    if (lost)
+        tellLost(shown);
     m_runningAction.clear();
     refresh();
 }

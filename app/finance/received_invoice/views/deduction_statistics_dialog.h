@@ -1,7 +1,8 @@
 // The dialog "本期抵扣确认": the period's deduction statistics as the tax bureau reports them, and
 // the actions that request, confirm or withdraw them. It loads when it opens and again after each
-// action (2 s later, at once after a lost answer); it does not poll. An action whose outcome is
-// unknown holds the actions until a read after it shows the state.
+// action, once the bureau's wait (2 s) is over (a lost answer also at once); it does not poll. An
+// action the bureau took, or whose answer was lost, holds the actions of every dialog of the space
+// until a read begun after that wait shows the state, also when its dialog was closed meanwhile.
 #pragma once
 
 #include "app/finance/invoice/invoice_repository.h"
@@ -47,6 +48,7 @@ protected:
 private:
     void refresh();
     void layoutFigures();
+    void followHeldAction();
 
     InvoiceRepositoryPtr m_repository;
     QString m_taxpayerNum;
@@ -56,6 +58,8 @@ private:
     Json m_statistics = Json::object();
     QString m_runningAction;
     int m_reloadDelayMs = 2000;
+    bool m_heldInFlight = false;  // this space's action was in flight or in its wait, as last seen
+    bool m_loadAgain = false;     // its wait ended while a read ran that began before
     QStackedLayout *m_stack;
     QWidget *m_spinner;
     QProgressBar *m_progress;

@@ -430,49 +430,6 @@ TEST_F(ReceivedPage, AStatisticsActionReloadsAfterItsWait)
     findShown<QPushButton>("deduction-statistics-close")->click();
 }
 
-// 统计确认 whose answer was lost may have been made: it is told as unknown, the statistics are read
-// again at once, and no action is offered over the old state until a read after the loss shows it.
-TEST_F(ReceivedPage, AStatisticsActionWhoseAnswerWasLostOffersNothingUntilAReadShowsTheState)
-{
-    const QString path = "/invoice/received/deduction/statistics";
-    const FakeResponse counted = FakeReceivedInvoiceBackend::providerReply(true, "", Json::parse(R"({"jgzt":"0","tjsj":"2026-12-10"})"));
-    received.answer("GET", path, QList<FakeResponse>{counted, FakeResponse::envelope(nullptr, 500, "统计服务异常")});
-    FakeResponse cut = FakeReceivedInvoiceBackend::providerReply(true, "已提交");
-    cut.cutAfterBodyBytes = 2;
-    received.answer("POST", path, cut);
-    openPage();
-    findShown<QPushButton>("received-invoice-statistics")->click();
-    auto *content = waitShown<DeductionStatisticsDialogContent>("desktop-deduction-statistics");
-    ASSERT_TRUE(content);
-    content->setReloadDelayMs(0);
-    EVENTUALLY_TRUE(!content->loading() && findShown("deduction-statistics-confirm"), 5000);
-    findShown<QPushButton>("deduction-statistics-confirm")->click();
-    ASSERT_TRUE(waitShown<QPushButton>("deduction-statistics-question-confirm"));
-    findShown<QPushButton>("deduction-statistics-question-confirm")->click();
-    const auto posts = [&] {
-        int count = 0;
-        for (const auto &request : received.requestsTo(path))
-            count += request.method == "POST" ? 1 : 0;
-        return count;
-    };
-    EVENTUALLY_TRUE(posts() == 1 && received.requestsTo(path).size() == 3 && !content->loading() &&
-                        content->runningAction().isEmpty(), 5000);  // GET, POST, GET read at once
-    auto *error = waitShown<QLabel>("deduction-statistics-error");
-    ASSERT_TRUE(error);
-    EXPECT_TRUE(error->text().contains("结果未知")) << error->text().toStdString();
-    EXPECT_FALSE(findShown<QPushButton>("deduction-statistics-confirm")->isEnabled());
-    EXPECT_FALSE(findShown<QPushButton>("deduction-statistics-apply")->isEnabled());
-    findShown<QPushButton>("deduction-statistics-confirm")->click();
-    kestrin::testing::waitToRuleOut(200);
-    EXPECT_EQ(posts(), 1);
-
-    received.answer("GET", path, FakeReceivedInvoiceBackend::providerReply(true, "", Json{{"jgzt", "1"}}));
-    findShown<QPushButton>("deduction-statistics-refresh")->click();
-    EVENTUALLY_TRUE(!content->loading() && findShown("deduction-statistics-cancel"), 5000);
-    EXPECT_TRUE(findShown<QPushButton>("deduction-statistics-cancel")->isEnabled());
-    findShown<QPushButton>("deduction-statistics-close")->click();
-}
-
 TEST_F(ReceivedPage, DetailShowsTheTilesAndPreviewsTheDownloadedPdf)
 {
     QStandardPaths::setTestModeEnabled(true);

@@ -2,6 +2,8 @@
 
 #include "app/backend/change_ledger.h"
 #include "app/backend/when_all.h"
+#include "app/business/collaboration/collaboration_rows.h"
+#include "app/business/collaboration/invoice_request_read.h"
 #include "app/business/collaboration/tasks/collaboration_task_values.h"
 #include "app/business/shared/business_change_keys.h"
 
@@ -139,11 +141,45 @@ CollaborationQuery CollaborationListState::requestQuery(int page, int pageSize, 
 
 namespace {
 
+// A blue invoice issued for a record whose answer was lost, and the record still waits: it was
+// issued only if the invoice service holds its request. Without one it may be issued again.
+QCoro::Task<> settleUnlessRequested(backend::ApiClientPtr client, QString key, QString serialNo, quint64 begunAt)
+{
+    bool requested = true;
+    try {
+        requested = (co_await readInvoiceRequest(client, serialNo)).has_value();
+    } catch (...) {
+        co_return;  // unread: it stays held until a later read
+    }
+    if (!requested)
+        client->changes()->settle(key, begunAt);
+}
+
+// Blue invoices issued from the records listed (held under "invoice-source:"): a record showing
+// its invoice result settles its issue as made.
+void settleInvoiceIssues(const backend::ApiClientPtr &client, const QList<Json> &records, quint64 begunAt)
+{
+    const std::shared_ptr<backend::ChangeLedger> changes = client->changes();
+    for (const Json &record : records) {
+        const std::optional<QString> key = invoiceIssueSourceKey(invoicePrefillFromRecord(record));
+        const backend::ChangeEntry *entry = key ? changes->entryFor(*key) : nullptr;
+        if (!entry)
+            continue;
+        if (hasInvoiceResult(record))
+            changes->settle(*key, begunAt);
+        else if (entry->status == backend::ChangeStatus::outcomeUnknown && entry->lostAt < begunAt && entry->sent)
+            settleUnlessRequested(client, *key, backend::textOrFallback(backend::jsonAt(*entry->sent, "invoiceReqSerialNo")),
+                                  begunAt);
+    }
+}
+
 // A receipt, invoice or sales-outbound task whose answer was lost is decided by comparing what was
 // sent with its source's list, read for it; the other changes under "collaboration-" show in the
-// list just read.
-void settleCollaborationChanges(const backend::ApiClientPtr &client, quint64 begunAt)
+// list just read, and so do the blue invoices issued from an invoice record.
+void settleCollaborationChanges(const backend::ApiClientPtr &client, CollabKind kind, const QList<Json> &records, quint64 begunAt)
 {
+    if (kind == CollabKind::invoice)
+        settleInvoiceIssues(client, records, begunAt);
     const QString prefix = QStringLiteral("collaboration-");
     for (const backend::ChangeEntry &entry : client->changes()->entriesWithPrefix(prefix))
         for (const QString &key : entry.keys) {
@@ -202,7 +238,7 @@ QCoro::Task<> CollaborationListState::loadPage(bool reset)
     m_pageNumber = page;
     if (reset) {
         // The list shows what a task sent from a record did, whether its answer came or not.
-        settleCollaborationChanges(client, begunAt);
+        settleCollaborationChanges(client, kind, kept, begunAt);
         m_records = std::move(kept);
         ++m_recordsGeneration;
     } else {

@@ -1,7 +1,7 @@
 #include "app/finance/invoice/invoice_request_record.h"
 
+#include "app/business/collaboration/invoice_request_read.h"
 #include "app/finance/invoice/http_invoice_repository.h"
-#include "app/backend/path_segment.h"
 
 namespace kestrin::finance {
 
@@ -32,16 +32,10 @@ InvoiceRequestRecord parseInvoiceRequestRecord(const Json &map)
 
 QCoro::Task<std::optional<InvoiceRequestRecord>> HttpInvoiceRepository::fetchInvoiceRequest(QString serialNo)
 {
-    const backend::ApiClientPtr client = m_client;
-    const QString serial = serialNo.trimmed();
-    if (serial.isEmpty())
+    const std::optional<Json> data = co_await business::readInvoiceRequest(m_client, std::move(serialNo));
+    if (!data)
         co_return std::nullopt;
-    const Json reply =
-        co_await backend::getJson(*client, QStringLiteral("/invoice/requests/") + backend::pathSegment(serial), {});
-    const Json &data = backend::jsonAt(reply, "data");
-    if (!data.is_object() || data.empty())
-        co_return std::nullopt;
-    co_return parseInvoiceRequestRecord(data);
+    co_return parseInvoiceRequestRecord(*data);
 }
 
 }  // namespace kestrin::finance

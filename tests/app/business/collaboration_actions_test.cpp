@@ -15,6 +15,7 @@
 #include "collaboration_test_support.h"
 #include "fakes/fake_collaboration_backend.h"
 #include "fakes/memory_secure_storage.h"
+#include "support/eventually.h"
 #include "support/screenshots.h"
 #include "support/snack_recorder.h"
 
@@ -469,6 +470,61 @@ TEST(CollaborationListActions, ARowWhoseChangeIsHeldShowsItAndItsButtonRefuses)
     clickButton(rows, 1, 0);
     ASSERT_EQ(recorded.requests.size(), 1);
     EXPECT_EQ(recorded.requests[0].page, BusinessPageId::receiptRegistration);
+}
+
+// A blue invoice issued from an invoice record, whose answer was lost (or that the service took),
+// holds the record's 开票; the list's own refresh decides it: the record showing its result settles
+// it, and one still waiting after a loss was issued only if the invoice service holds its request.
+TEST(CollaborationListActions, ABlueIssueHeldForARecordIsSettledByTheListsRefresh)
+{
+    const char *pending = R"({"id":3,"sourceType":"PROJECT","sourceId":3,"sourceNo":"PRJ-3"})";
+    const char *invoiced = R"({"id":3,"sourceType":"PROJECT","sourceId":3,"sourceNo":"PRJ-3","invoicedAmount":100})";
+    const QString key = QStringLiteral("invoice-source:task-3");
+    const QString requestPath = QStringLiteral("/invoice/requests/SN-9");
+    struct Case
+    {
+        const char *name;
+        bool lost;               // else taken, waiting for a read
+        const char *afterwards;  // the record as the refresh lists it
+        std::optional<FakeResponse> request;  // GET /invoice/requests/SN-9, when it is read
+        bool held;
+    };
+    const std::vector<Case> cases = {
+        {"lost, listed with its result", true, invoiced, std::nullopt, false},
+        {"lost, still waiting, no request", true, pending, FakeResponse::envelope(nullptr), false},
+        {"lost, still waiting, its request exists", true, pending,
+         FakeResponse::envelope(Json{{"invoiceReqSerialNo", "SN-9"}, {"amount", "100.00"}}), true},
+        {"lost, still waiting, the request unread", true, pending, FakeResponse::text("busy", 500), true},
+        {"taken, listed with its result", false, invoiced, std::nullopt, false},
+        {"taken, still waiting", false, pending, std::nullopt, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordedPages recorded;
+        ListHarness list;
+        list.open(CollabKind::invoice, {json(pending)});
+        if (c.request)
+            list.server.respond("GET", requestPath, *c.request);
+        const auto changes = list.page->state().config().apiClient->changes();
+        // The issuing form's hold of the record, as the invoice pages enter it.
+        const std::optional<quint64> hold =
+            changes->enter({{key}, QStringLiteral("开具发票"), {}}, Json{{"invoiceReqSerialNo", "SN-9"}});
+        ASSERT_TRUE(hold);
+        c.lost ? changes->answerLost(*hold) : changes->awaitRead(*hold);
+        auto *rows = list.page->rowsView();
+        const QString heldText = c.lost ? kestrin::backend::kChangeOutcomeUnknownText : kestrin::backend::kChangeInFlightText;
+        ASSERT_TRUE(rows->rowModel()->item(0).buttonLabels().contains(heldText));
+
+        list.backend.setRecords(FakeCollaborationBackend::endpoints()[int(CollabKind::invoice)], {json(c.afterwards)});
+        waitForTask(list.page->refresh());
+        if (c.request)
+            EVENTUALLY_TRUE(list.server.requestsTo(requestPath).size() == 1 && changes->isHeld(key) == c.held, 5000);
+        else
+            EXPECT_TRUE(list.server.requestsTo(requestPath).isEmpty());
+        EXPECT_EQ(changes->isHeld(key), c.held);
+        EXPECT_EQ(rows->rowModel()->item(0).buttonLabels().contains(heldText), c.held)
+            << rows->rowModel()->item(0).buttonLabels().join('|').toStdString();
+    }
 }
 
 // Each action names the change its page sends, under the key that page sends it with.

@@ -43,55 +43,9 @@ QStringList labelTexts(QWidget *root)
     return texts;
 }
 
-class ReceivedPage : public ReceivedFixture
+class ReceivedPage : public ReceivedPageFixture
 {
 protected:
-    ReceivedPage()
-    {
-        kestrin::ui::applyTheme(*qApp);
-        window.resize(1500, 900);
-    }
-
-    ReceivedInvoicesPage *openPage(kestrin::finance::InvoiceRepositoryPtr of = {})
-    {
-        auto *page = new ReceivedInvoicesPage(of ? of : repository, &window);
-        page->state()->setPollIntervalMs(5);
-        page->resize(window.size());
-        page->show();
-        window.show();
-        const bool settled = kestrin::testing::waitFor(
-            [&] { return !page->state()->loadingSubjects() && !page->state()->loadingList(); }, 5000);
-        EXPECT_TRUE(settled);
-        QApplication::processEvents();
-        return page;
-    }
-
-    // Ticks row 2, presses 勾选抵扣 and confirms it.
-    void tickRowTwoAndConfirm()
-    {
-        auto *box = waitShown<QCheckBox>("desktop-received-invoice-select-2");
-        ASSERT_TRUE(box && box->isEnabled());
-        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
-        auto *deduction = waitShown<QPushButton>("desktop-received-invoice-deduction");
-        ASSERT_TRUE(deduction);
-        deduction->click();
-        auto *confirm = waitShown<QPushButton>("desktop-received-invoice-selection-dialog-confirm");
-        ASSERT_TRUE(confirm);
-        confirm->click();
-    }
-
-    // The user's 刷新抵扣状态, until row 2 may be ticked again.
-    void refreshStatusesUntilRowTwoIsFree(ReceivedInvoicesPage *page)
-    {
-        auto *refresh = findShown<QPushButton>("received-invoice-certification-sync");
-        ASSERT_TRUE(refresh && refresh->isEnabled());
-        refresh->click();
-        EVENTUALLY_TRUE(!page->state()->refreshingDeduction() && findShown<QCheckBox>("desktop-received-invoice-select-2") &&
-                            findShown<QCheckBox>("desktop-received-invoice-select-2")->isEnabled(),
-                        5000);
-    }
-
-    QWidget window;
     kestrin::testing::SnackRecorder snacks;
 };
 
@@ -578,23 +532,11 @@ TEST_F(ReceivedPage, ASelectionInFlightOrPolledWhenThePageIsLeftStaysLockedWhenI
     for (const Case c : {Case{"in flight", false}, Case{"polled", true}}) {
         SCOPED_TRACE(c.name);
         server.clearRequests();
-        auto held = std::make_shared<kestrin::fakes::HeldResponse>();
-        FakeResponse waiting;
-        waiting.held = held;
-        received.answer("POST", "/invoice/received/deduction/select",
-                        c.polled ? FakeReceivedInvoiceBackend::providerReply(true, "已受理", Json{{"taskId", "T-1"}}) : waiting);
-        received.answer("POST", "/invoice/received/deduction/select-result",
-                        FakeReceivedInvoiceBackend::providerReply(true, "处理中", Json{{"zt", "1"}}));
         const auto rowTwo = [] { return waitShown<QCheckBox>("desktop-received-invoice-select-2"); };
-        ReceivedInvoicesPage *page = openPage();
-        ASSERT_NO_FATAL_FAILURE(tickRowTwoAndConfirm());
-        if (c.polled)
-            EVENTUALLY_TRUE(!received.requestsTo("/invoice/received/deduction/select-result").isEmpty(), 5000);
-        else
-            EVENTUALLY_TRUE(held->isAttached(), 5000);
-        delete page;
+        const std::shared_ptr<kestrin::fakes::HeldResponse> held = leaveASelection(c.polled);
+        ASSERT_FALSE(HasFailure());
 
-        page = openPage();
+        ReceivedInvoicesPage *page = openPage();
         QCheckBox *box = rowTwo();
         ASSERT_TRUE(box);
         EXPECT_FALSE(box->isEnabled());

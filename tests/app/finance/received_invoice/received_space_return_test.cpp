@@ -4,9 +4,6 @@
 // with what the ledger knows of it, and nothing is sent a second time.
 #include "app/backend/session_store.h"
 #include "app/finance/invoice/http_invoice_repository.h"
-#include "app/finance/received_invoice/views/received_invoices_page.h"
-#include "app/ui/theme/theme.h"
-#include "received_invoice_state_test_support.h"
 #include "received_page_test_support.h"
 
 #include <QApplication>
@@ -30,30 +27,15 @@ Json spaceLogin(const char *org, const char *token)
     return login;
 }
 
-class ReceivedSpaceReturn : public ReceivedFixture
+class ReceivedSpaceReturn : public ReceivedPageFixture
 {
 protected:
-    ReceivedSpaceReturn()
-    {
-        kestrin::ui::applyTheme(*qApp);
-        window.resize(1500, 900);
-        store->applyLoginResult(spaceLogin("100", "t1"), QStringLiteral("zs"), server.baseUrl());
-    }
+    ReceivedSpaceReturn() { store->applyLoginResult(spaceLogin("100", "t1"), QStringLiteral("zs"), server.baseUrl()); }
 
     // The page as the frame builds it for the space signed in now.
-    std::unique_ptr<ReceivedInvoicesPage> openPageOfTheSpace()
-    {
-        auto page = std::make_unique<ReceivedInvoicesPage>(createInvoiceRepository(*store), &window);
-        page->state()->setPollIntervalMs(5);
-        page->resize(window.size());
-        page->show();
-        window.show();
-        EXPECT_TRUE(kestrin::testing::waitFor(
-            [&] { return !page->state()->loadingSubjects() && !page->state()->loadingList() && rowTwo(); }, 5000));
-        return page;
-    }
+    ReceivedInvoicesPage *openPageOfTheSpace() { return openPage(createInvoiceRepository(*store)); }
 
-    QCheckBox *rowTwo() { return findShown<QCheckBox>("desktop-received-invoice-select-2"); }
+    QCheckBox *rowTwo() { return waitShown<QCheckBox>("desktop-received-invoice-select-2"); }
     QString rowTwoStatus()
     {
         auto *label = findShown<QLabel>("desktop-received-invoice-deduction-status-2");
@@ -67,27 +49,9 @@ protected:
         ASSERT_EQ(store->user()->currentOrgId, QString::fromLatin1(org));
     }
 
-    // Ticks row 2 and confirms 勾选抵扣; false when the row is not offered.
-    bool tickRowTwoAndConfirm()
-    {
-        QCheckBox *box = rowTwo();
-        if (!box || !box->isEnabled())
-            return false;
-        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
-        auto *deduction = waitShown<QPushButton>("desktop-received-invoice-deduction");
-        if (!deduction)
-            return false;
-        deduction->click();
-        QPushButton *confirm = waitShown<QPushButton>("desktop-received-invoice-selection-dialog-confirm");
-        if (confirm)
-            confirm->click();
-        return confirm != nullptr;
-    }
-
     int selections() const { return int(server.requestsTo("/invoice/received/deduction/select").size()); }
 
     std::shared_ptr<SessionStore> store = std::make_shared<SessionStore>(std::make_shared<kestrin::fakes::MemorySecureStorage>());
-    QWidget window;
 };
 
 }  // namespace received_space_return_test
@@ -106,21 +70,9 @@ TEST_F(ReceivedSpaceReturn, ASelectionOfASpaceLeftIsHeldAgainWhenTheSpaceComesBa
         SCOPED_TRACE(c.name);
         server.clearRequests();
         store->applyLoginResult(spaceLogin("100", "t1"), QStringLiteral("zs"), server.baseUrl());
-        auto held = std::make_shared<kestrin::fakes::HeldResponse>();
-        FakeResponse waiting;
-        waiting.held = held;
-        received.answer("POST", "/invoice/received/deduction/select",
-                        c.polled ? FakeReceivedInvoiceBackend::providerReply(true, "已受理", Json{{"taskId", "T-1"}}) : waiting);
-        received.answer("POST", "/invoice/received/deduction/select-result",
-                        FakeReceivedInvoiceBackend::providerReply(true, "处理中", Json{{"zt", "1"}}));
-
-        auto page = openPageOfTheSpace();
-        ASSERT_TRUE(tickRowTwoAndConfirm());
-        if (c.polled)
-            EVENTUALLY_TRUE(!server.requestsTo("/invoice/received/deduction/select-result").isEmpty(), 5000);
-        else
-            EVENTUALLY_TRUE(held->isAttached(), 5000);
-        page.reset();
+        const std::shared_ptr<kestrin::fakes::HeldResponse> held = leaveASelection(c.polled, createInvoiceRepository(*store));
+        ASSERT_FALSE(HasFailure());
+        ReceivedInvoicesPage *page = nullptr;
 
         if (c.signOut) {
             store->clearSession();
@@ -131,7 +83,7 @@ TEST_F(ReceivedSpaceReturn, ASelectionOfASpaceLeftIsHeldAgainWhenTheSpaceComesBa
             ASSERT_TRUE(rowTwo());
             EXPECT_TRUE(rowTwo()->isEnabled()) << "the other space's page sees a change it did not send";
             EXPECT_NE(rowTwoStatus(), kestrin::backend::kChangeInFlightText);
-            page.reset();
+            delete page;
             // The request of the space left answers meanwhile, on its own entry.
             held->writeWhole(200, R"({"code":0,"msg":"ok","data":{"success":true,"displayMessage":"勾选已提交"}})",
                              "application/json");
@@ -140,18 +92,18 @@ TEST_F(ReceivedSpaceReturn, ASelectionOfASpaceLeftIsHeldAgainWhenTheSpaceComesBa
         }
 
         page = openPageOfTheSpace();
-        ASSERT_TRUE(rowTwo());
-        EXPECT_FALSE(rowTwo()->isEnabled());
+        QCheckBox *box = rowTwo();
+        ASSERT_TRUE(box);
+        EXPECT_FALSE(box->isEnabled());
         EXPECT_EQ(rowTwoStatus(), c.polled ? kestrin::backend::kChangeOutcomeUnknownText : kestrin::backend::kChangeInFlightText);
-        EXPECT_FALSE(tickRowTwoAndConfirm()) << "the held row was offered again";
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+        QApplication::processEvents();
+        EXPECT_FALSE(findShown("desktop-received-invoice-deduction")) << "the held row was offered again";
         kestrin::testing::waitToRuleOut(200);
         EXPECT_EQ(selections(), 1);
 
         // A refresh of the statuses in the space settles it as before.
-        auto *refresh = findShown<QPushButton>("received-invoice-certification-sync");
-        ASSERT_TRUE(refresh && refresh->isEnabled());
-        refresh->click();
-        EVENTUALLY_TRUE(!page->state()->refreshingDeduction() && rowTwo() && rowTwo()->isEnabled(), 5000);
-        page.reset();
+        ASSERT_NO_FATAL_FAILURE(refreshStatusesUntilRowTwoIsFree(page));
+        delete page;
     }
 }

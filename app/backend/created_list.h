@@ -25,6 +25,9 @@ struct CreatedList
     std::function<QList<Json>(const Json &reply)> rowsOf;
     // A row's id as text. Unset: its "id", a number or a text.
     std::function<QString(const Json &row)> idOf;
+    // For a list ordered newest first: true for a row older than what is sent, so neither it nor any
+    // row after it can be the new document, and the reads stop there. Unset: read to the end.
+    std::function<bool(const Json &row)> olderThanTheSend;
 };
 
 }  // namespace kestrin::backend

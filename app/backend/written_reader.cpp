@@ -15,6 +15,19 @@ struct ListedPage
     bool last = true;
 };
 
+// The page's rows up to the first one older than the send; the page is then the last one read.
+void cutAtOlderRows(const CreatedList &list, ListedPage &read)
+{
+    if (!list.olderThanTheSend)
+        return;
+    for (qsizetype index = 0; index < read.rows.size(); ++index)
+        if (list.olderThanTheSend(read.rows.at(index))) {
+            read.rows.resize(index);
+            read.last = true;
+            return;
+        }
+}
+
 QList<Json> defaultListedRows(const Json &reply)
 {
     const Json &data = jsonAt(reply, "data");
@@ -40,6 +53,7 @@ QCoro::Task<ListedPage> readListedPage(ApiClient &client, CreatedList list, int 
     const Json &topTotal = jsonAt(reply, "total");
     const qint64 total = readJsonInt(topTotal.is_null() ? jsonAt(jsonAt(reply, "data"), "total") : topTotal);
     read.last = !list.paged || read.rows.size() < list.pageSize || (total > 0 && qint64(page + 1) * list.pageSize >= total);
+    cutAtOlderRows(list, read);
     co_return read;
 }
 

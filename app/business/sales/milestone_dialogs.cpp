@@ -48,25 +48,6 @@ std::optional<qint64> milestoneId(const Json &milestone)
     return backend::parseDecimalInteger(backend::textOrFallback(jsonAt(milestone, "id"), QString()));
 }
 
-}  // namespace
-
-StoredDocumentReads milestoneProgressReads(qint64 id)
-{
-    StoredDocumentReads reads;
-    reads.list.path = QStringLiteral("/biz/project/milestone/%1/progress-log").arg(id);
-    reads.list.paged = false;
-    reads.matchingRowIsProof = true;
-    reads.rowShows = [](const Json &sent, const Json &entry) {
-        Json shown = entry;
-        if (const Json &status = jsonAt(entry, "status"); status.is_object())
-            shown["status"] = jsonAt(status, "code");
-        return storedDocumentShows(sent, shown);
-    };
-    return reads;
-}
-
-namespace {
-
 // The dialog's live state: kept by the save while it runs, so a dialog closed meanwhile is harmless.
 struct MilestoneProgressState
 {

@@ -3,7 +3,7 @@
 // wide) or, on a compact page, as a bottom sheet.
 #pragma once
 #include "app/backend/api_client.h"
-#include "app/business/shared/held_write_check.h"
+#include "app/business/sales/sales_repository.h"
 #include <QCoroTask>
 
 class QWidget;
@@ -16,9 +16,6 @@ QCoro::Task<> showMilestoneLog(QWidget *page, backend::ApiClientPtr client, Json
 // What became of a progress report: saved, or sent with its answer lost, so it may have been
 // saved (the dialog has closed in both), or none sent.
 enum class MilestoneSaveOutcome { none, saved, unknown };
-// Where a progress report shows once saved: an entry of the milestone's log carrying every field
-// sent (the log may name the status as a code-and-label map).
-StoredDocumentReads milestoneProgressReads(qint64 milestoneId);
 // A report whose answer was lost keeps the dialog locked, saying the outcome is unknown, until a
 // read of the log decides it; a dialog opened while an earlier report is undecided takes it up.
 QCoro::Task<MilestoneSaveOutcome> showMilestoneProgress(QWidget *page, backend::ApiClientPtr client, Json milestone, bool wide);

@@ -3,6 +3,9 @@
 #include "app/backend/change_ledger.h"
 #include "app/backend/when_all.h"
 #include "app/business/shared/business_change_keys.h"
+#include "app/business/shared/record_readers.h"
+
+#include <QHash>
 
 namespace kestrin::business {
 
@@ -154,10 +157,50 @@ QCoro::Task<QList<Json>> loadMilestoneLog(backend::ApiClientPtr client, qint64 m
     co_return salesDataMaps(reply);
 }
 
+namespace {
+
+// Where a log entry's stand-in id is kept on the rows read.
+constexpr const char *kLogEntryKey = "_logEntryKey";
+
+// The log's entries, each given a stand-in id: its content and its place among the entries that
+// read the same ("<content>#2" for the second), so equal entries are counted, not merged.
+QList<Json> numberedLogEntries(const Json &reply)
+{
+    QList<Json> entries = readResponseRecords(reply);
+    QHash<QString, int> seen;
+    for (Json &entry : entries) {
+        if (!entry.is_object())
+            continue;  // shows nothing, and names nothing
+        const QString content = QString::fromStdString(entry.dump());
+        entry[kLogEntryKey] = (content + QLatin1Char('#') + QString::number(++seen[content])).toStdString();
+    }
+    return entries;
+}
+
+}  // namespace
+
+StoredDocumentReads milestoneProgressReads(qint64 id)
+{
+    StoredDocumentReads reads;
+    reads.list.path = QStringLiteral("/biz/project/milestone/%1/progress-log").arg(id);
+    reads.list.paged = false;
+    reads.list.rowsOf = numberedLogEntries;
+    reads.list.idOf = [](const Json &entry) { return backend::textOrFallback(backend::jsonAt(entry, kLogEntryKey), QString()); };
+    reads.rowShows = [](const Json &sent, const Json &entry) {
+        Json shown = entry;
+        if (const Json &status = backend::jsonAt(entry, "status"); status.is_object())
+            shown["status"] = backend::jsonAt(status, "code");
+        return storedDocumentShows(sent, shown);
+    };
+    return reads;
+}
+
 QCoro::Task<> postMilestoneProgress(backend::ApiClientPtr client, qint64 milestoneId, Json body, QPointer<const QObject> owner)
 {
-    co_await backend::postChange(*client, {{businessChangeKey(u"milestone", milestoneId)}, QStringLiteral("更新里程碑进度"), owner},
-                                 QStringLiteral("/biz/project/milestone/%1/progress-log").arg(milestoneId), {}, std::move(body));
+    backend::ChangeRequest change{{businessChangeKey(u"milestone", milestoneId)}, QStringLiteral("更新里程碑进度"), owner};
+    change.listedIn = listOfReads(milestoneProgressReads(milestoneId));
+    co_await backend::postChange(*client, std::move(change), QStringLiteral("/biz/project/milestone/%1/progress-log").arg(milestoneId),
+                                 {}, std::move(body));
 }
 
 }  // namespace kestrin::business

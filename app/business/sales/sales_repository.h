@@ -5,6 +5,7 @@
 #include "app/backend/api_client.h"
 #include "app/business/sales/business_detail_rules.h"
 #include "app/business/sales/ledger_rows.h"
+#include "app/business/shared/held_write_check.h"
 #include <QCoroTask>
 #include <QPointer>
 
@@ -32,7 +33,12 @@ QCoro::Task<> submitBusinessForApproval(backend::ApiClientPtr client, BusinessDe
                                         QPointer<const QObject> owner);
 QCoro::Task<> putSalesOrderAcceptance(backend::ApiClientPtr client, qint64 orderId, Json body, QPointer<const QObject> owner);
 QCoro::Task<QList<Json>> loadMilestoneLog(backend::ApiClientPtr client, qint64 milestoneId);
-// Held under "milestone:<id>".
+// Where a progress report shows once saved: an entry of the milestone's log carrying every field
+// sent (the log may name the status as a code-and-label map). Log entries carry no id: each is
+// known by its content and how many entries before it read the same, so a report identical to an
+// earlier one is taken as written only when the log holds one more such entry than before the send.
+StoredDocumentReads milestoneProgressReads(qint64 milestoneId);
+// Held under "milestone:<id>"; the log is read before the send (milestoneProgressReads).
 QCoro::Task<> postMilestoneProgress(backend::ApiClientPtr client, qint64 milestoneId, Json body, QPointer<const QObject> owner);
 
 }  // namespace kestrin::business

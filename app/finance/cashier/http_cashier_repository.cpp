@@ -21,16 +21,23 @@ std::optional<QString> enabledFlag(bool enabledOnly)
     return enabledOnly ? std::optional<QString>(QStringLiteral("true")) : std::nullopt;
 }
 
-// How many of the newest journals a lost one is looked for among.
-constexpr int kLostJournalLookedAmong = 20;
-
-// The newest journals of any status, in one read.
-kestrin::backend::CreatedList newestJournalList()
+// The journals a created one joins, newest business date first, of any status: read page after
+// page down to the first journal of a day before the entry's, below which it cannot be listed.
+kestrin::backend::CreatedList journalsDownTo(const FundJournalDraft &draft)
 {
     kestrin::backend::CreatedList list;
     list.path = kCashierRoot + QStringLiteral("/fund-journals/page");
-    list.query = {{QStringLiteral("pageNumber"), QStringLiteral("0")}, {QStringLiteral("pageSize"), queryNumber(kLostJournalLookedAmong)}};
-    list.paged = false;
+    list.pageName = QStringLiteral("pageNumber");
+    list.sizeName = QStringLiteral("pageSize");
+    list.firstPage = 0;
+    const std::optional<QDateTime> sentAt = parseFlexibleDate(draft.businessDate);
+    if (sentAt) {
+        // By day: a time read back in another zone or format is never taken for an earlier one.
+        list.olderThanTheSend = [sentDay = sentAt->date()](const Json &row) {
+            const std::optional<QDateTime> at = parseFlexibleDate(fundJournalEntryFromJson(row).businessDate);
+            return at && at->date() < sentDay;
+        };
+    }
     return list;
 }
 
@@ -60,7 +67,7 @@ QCoro::Task<> HttpCashierRepository::createFundJournal(FundJournalDraft draft, Q
 {
     const ApiClientPtr client = m_client;
     kestrin::backend::ChangeRequest change{{fundJournalChangeKey(draft)}, QStringLiteral("记录资金流水"), owner};
-    change.listedIn = newestJournalList();
+    change.listedIn = journalsDownTo(draft);
     co_await kestrin::backend::postChange(*client, std::move(change), kCashierRoot + QStringLiteral("/fund-journals"), {}, draft.toJson());
 }
 
@@ -77,11 +84,12 @@ QCoro::Task<kestrin::backend::CreateReadOutcome> HttpCashierRepository::readLost
     const std::shared_ptr<kestrin::backend::ChangeLedger> changes = client->changes();
     const quint64 begunAt = changes->readBegins();
     const kestrin::backend::CreateReadOutcome outcome = co_await kestrin::backend::readWhetherCreated(
-        client, newestJournalList(),
+        client, journalsDownTo(draft),
         kestrin::backend::rowShowsNow([sent](const Json &row) { return journalShowsSentEntry(sent, fundJournalEntryFromJson(row)); }),
         std::move(listedBefore));
-    if (outcome.finding == kestrin::backend::CreateFinding::written)
-        changes->settle(key, begunAt);
+    // Read down past the entry's day, a list that does not show it says it was not recorded.
+    if (outcome.finding != kestrin::backend::CreateFinding::undecided && changes->settle(key, begunAt))
+        m_journalsListedBefore.remove(key);
     co_return outcome;
 }
 

@@ -71,7 +71,7 @@ public:
     QCoro::Task<> fetchAfterSalesPage(QString keyword) override;
     QCoro::Task<ProviderInvokeResult> invokeInvoiceProvider(QString operation, Json payload, QString taxpayerNum,
                                                             std::optional<backend::ChangeRequest> change = std::nullopt) override;
-    QCoro::Task<> submitAfterSale(AfterSaleRequest request, const QObject *owner = nullptr) override;
+    QCoro::Task<> submitAfterSale(AfterSaleRequest request, QStringList blueInvoiceKeys, const QObject *owner = nullptr) override;
     QCoro::Task<std::optional<AuthQrCode>> requestAccountAuthQr(QString taxpayerNum, QString account, QString authType,
                                                                 std::optional<qint64> fiscoraAccountId) override;
     QCoro::Task<std::optional<AuthQrCode>> fetchAccountAuthQrStatus(QString taxpayerNum, QString account, QString authId,

@@ -18,6 +18,16 @@ QString redApplicationKey(const QString &serialNo) { return changeKey(u"red-appl
 
 QString redFlushKey(const QString &blueInvoice) { return changeKey(u"red-flush", blueInvoice.trimmed()); }
 
+QStringList blueInvoiceRedKeys(const QString &invoiceCode, const QString &invoiceNo, const QString &allEleInvNo)
+{
+    QStringList keys;
+    if (!allEleInvNo.trimmed().isEmpty())
+        keys.append(changeKey(u"red-of-blue", allEleInvNo.trimmed()));
+    if (!invoiceCode.trimmed().isEmpty() && !invoiceNo.trimmed().isEmpty())
+        keys.append(changeKey(u"red-of-blue", invoiceCode.trimmed() + QLatin1Char('/') + invoiceNo.trimmed()));
+    return keys;
+}
+
 QString invoiceRequestKey(const QString &serialNo) { return changeKey(u"invoice-request", serialNo.trimmed()); }
 
 std::optional<QString> issueSourceKey(const business::InvoiceIssuePrefill &prefill)

@@ -6,6 +6,8 @@
 //   "red-confirmation:<bill or serial no>"  a red-letter confirmation (review, withdraw, issue from it)
 //   "red-application:<serial>"              applying for a red-letter confirmation
 //   "red-flush:<blue invoice>"              the quick red flush of a blue invoice
+//   "red-of-blue:<number>"                  any red change of a blue invoice (an application, a quick
+//                                           flush), by its 数电 number and by its code/number
 //   "invoice-request:<serial>"              issuing a blue invoice
 //   "invoice-source:<task, application or source>"  the apply task or record a blue invoice is issued for
 //   "invoice-application:<trade>"           creating the application of a record
@@ -26,6 +28,10 @@ QString receivedSyncKey(const QString &taxpayerNum);
 QString redConfirmationKey(const QString &subject);
 QString redApplicationKey(const QString &serialNo);
 QString redFlushKey(const QString &blueInvoice);
+// The keys every red change of one blue invoice is also entered under, whatever else it is keyed
+// by, so that an application and a quick flush of the same invoice never both go: one per number
+// the invoice is known by (the 数电 number; the code with the number). None when it names neither.
+QStringList blueInvoiceRedKeys(const QString &invoiceCode, const QString &invoiceNo, const QString &allEleInvNo);
 QString invoiceRequestKey(const QString &serialNo);
 // None when the form was opened for no task, application or record.
 std::optional<QString> issueSourceKey(const business::InvoiceIssuePrefill &prefill);

@@ -126,8 +126,9 @@ public:
     // download names nothing and goes as a read).
     virtual QCoro::Task<ProviderInvokeResult> invokeInvoiceProvider(QString operation, Json payload, QString taxpayerNum,
                                                                     std::optional<backend::ChangeRequest> change = std::nullopt) = 0;
-    // Entered in the ledger under redFlushKey of the source serial number.
-    virtual QCoro::Task<> submitAfterSale(AfterSaleRequest request, const QObject *owner = nullptr) = 0;
+    // Entered in the ledger under redFlushKey of the source serial number and the blue invoice's
+    // other keys (blueInvoiceRedKeys).
+    virtual QCoro::Task<> submitAfterSale(AfterSaleRequest request, QStringList blueInvoiceKeys, const QObject *owner = nullptr) = 0;
     virtual QCoro::Task<std::optional<AuthQrCode>> requestAccountAuthQr(QString taxpayerNum, QString account, QString authType,
                                                                         std::optional<qint64> fiscoraAccountId) = 0;
     virtual QCoro::Task<std::optional<AuthQrCode>> fetchAccountAuthQrStatus(QString taxpayerNum, QString account, QString authId,

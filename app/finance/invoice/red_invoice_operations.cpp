@@ -121,10 +121,11 @@ QCoro::Task<ProviderInvokeResult> HttpInvoiceRepository::invokeInvoiceProvider(Q
     co_return result;
 }
 
-QCoro::Task<> HttpInvoiceRepository::submitAfterSale(AfterSaleRequest request, const QObject *owner)
+QCoro::Task<> HttpInvoiceRepository::submitAfterSale(AfterSaleRequest request, QStringList blueInvoiceKeys, const QObject *owner)
 {
     const ApiClientPtr client = m_client;
-    co_await backend::postChange(*client, ChangeRequest{{redFlushKey(request.sourceInvoiceReqSerialNo)}, QStringLiteral("提交红冲"), owner},
+    blueInvoiceKeys.prepend(redFlushKey(request.sourceInvoiceReqSerialNo));
+    co_await backend::postChange(*client, ChangeRequest{blueInvoiceKeys, QStringLiteral("提交红冲"), owner},
                                  QStringLiteral("/invoice/after-sales"), {}, afterSaleRequestJson(request));
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/backend/answer_lost.h"
 #include "app/backend/change_ledger.h"
+#include "app/backend/user_error_text.h"
 
 namespace kestrin::finance::tax_filing {
 
@@ -263,17 +264,45 @@ QCoro::Task<> EnterpriseTaxLoginState::submitTaxLoginSms()
     });
 }
 
+QCoro::Task<> EnterpriseTaxLoginState::recordDefaultAccount()
+{
+    const QPointer<EnterpriseTaxLoginState> self(this);
+    const FiscoraClientPtr client = m_inputs.client;
+    const QString subjectId = m_inputs.subjectId;
+    const qint64 accountId = m_accountId;
+    std::exception_ptr failure;
+    try {
+        co_await setDefaultTaxAccount(client, subjectId, accountId, this);
+        co_return;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;  // the ledger told the window, the dialog having gone
+    const std::shared_ptr<kestrin::backend::ChangeLedger> changes = client->changes();
+    if (!kestrin::backend::isAnswerLost(failure)) {
+        changes->tellLate(QString::fromUtf8(kDefaultTaxAccountFailedText) + kestrin::backend::userErrorText(failure));
+        co_return;
+    }
+    // It may have been recorded: the account list read after the loss decides, and settles it.
+    QString told;
+    try {
+        if (co_await fetchDefaultTaxAccountId(client, subjectId) != accountId)
+            told = QString::fromUtf8(kDefaultTaxAccountNotSetText);
+    } catch (...) {
+        told = QString::fromUtf8(kDefaultTaxAccountUnknownText);
+    }
+    if (!told.isEmpty())
+        changes->tellLate(told);
+}
+
 QCoro::Task<> EnterpriseTaxLoginState::finishTaxLogin()
 {
     const QPointer<EnterpriseTaxLoginState> self(this);
     if (m_closed)
         co_return;
     stopQrPolling();
-    try {
-        co_await setDefaultTaxAccount(m_inputs.client, m_inputs.subjectId, m_accountId, this);
-    } catch (...) {
-        // The login holds whether or not the default could be recorded.
-    }
+    co_await recordDefaultAccount();
     if (!self || m_closed)
         co_return;
     m_closed = true;

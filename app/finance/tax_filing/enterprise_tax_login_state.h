@@ -28,6 +28,12 @@ inline constexpr const char *kTaxLoginStepUnknownText = "未收到答复，结�
 inline constexpr const char *kTaxLoginStepHeldText = "上一步的结果未知，正在核对，请点击“重新检测”核对登录状态后再操作";
 inline constexpr const char *kTaxLoginStepInFlightText = "上一步正在处理中，请等待结果后再操作";
 
+// The login holds whether or not the default account it sets is recorded; when it is not, or the
+// answer was lost and the account list read after it could not show it, the window is told.
+inline constexpr const char *kDefaultTaxAccountFailedText = "登录已完成，但设置默认税局账号失败：";
+inline constexpr const char *kDefaultTaxAccountNotSetText = "登录已完成，但默认税局账号未能设置，请重新登录后再试";
+inline constexpr const char *kDefaultTaxAccountUnknownText =
+    "登录已完成，设置默认税局账号未收到答复，结果未知，账号列表也未能读取，请稍后点击“登录”核对默认账号";
 inline constexpr const char *kLoginMethodSms = "sms";
 inline constexpr const char *kLoginMethodQrCode = "qrcode";
 
@@ -78,6 +84,8 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> reloadLoginOverview();
+    // Sets the login's account as the subject's default; what is not recorded is told over the window.
+    QCoro::Task<> recordDefaultAccount();
     // An SMS step on the platform, under `busy`; a reply that reports the login done finishes it.
     QCoro::Task<> runLoginStep(QString action, std::function<QCoro::Task<TaxLoginStepResult>()> step);
 

@@ -182,3 +182,23 @@ TEST(WrittenReader, ACreateKeepsWhatItsListShowedBeforeTheSend)
         EXPECT_EQ(list.server.requestsTo(QString::fromLatin1(kClaimsPath)).size(), 2);
     }
 }
+
+// A list ordered newest first may say where the documents older than the send begin: both reads
+// stop at the first such row, and what lies below it is neither listed nor looked for.
+TEST(WrittenReader, BothReadsStopAtTheFirstRowOlderThanTheSend)
+{
+    ClaimList list;
+    list.crowd();                                      // 1..60, the newest
+    list.rows.push_back(Json{{"id", 61}, {"title", "旧"}});  // older than the send: the reads end here
+    for (int id = 62; id <= 200; ++id)
+        list.rows.push_back(id == 150 ? claimWithId(id) : Json{{"id", id}, {"title", "旧"}});
+    CreatedList stopping = claimList();
+    stopping.olderThanTheSend = [](const Json &row) { return jsonAt(row, "title") == "旧"; };
+    const ApiClientPtr client = list.client();
+    EXPECT_EQ(waitForTask(readListedIds(*client, stopping)), idsUpTo(60));
+    const CreateReadOutcome outcome = waitForTask(readWhetherCreated(
+        client, stopping, rowShowsNow([](const Json &row) { return recordShows(kSentClaim, row); }), idsUpTo(60)));
+    EXPECT_EQ(outcome.finding, CreateFinding::notWritten);  // the twin at 150 lies below the stop
+    for (const FakeRequest &request : list.server.requestsTo(QString::fromLatin1(kClaimsPath)))
+        EXPECT_LE(request.query.queryItemValue(QStringLiteral("pageNumber")).toInt(), 1);
+}

@@ -73,6 +73,16 @@ void salesOrderFixture(FakeSalesBackend &server)
         "approvalStatus":{"code":1,"value":"草稿"},"status":{"code":1,"value":"草稿"},"items":[{"id":1,"productName":"服务器","quantity":2,"unitPrice":500,"amount":1000}]})");
 }
 
+// The requests of one method to path, in order.
+QList<FakeRequest> salesRequestsBy(const FakeSalesBackend &server, const char *method, const QString &path)
+{
+    QList<FakeRequest> found;
+    for (const FakeRequest &request : server.requestsTo(path))
+        if (request.method == method)
+            found.append(request);
+    return found;
+}
+
 void projectFixture(FakeSalesBackend &server)
 {
     server.projects[7] = json(R"({"id":7,"projectNo":"XM-7","projectName":"智慧园区","partyName":"星河科技","totalAmount":5000,
@@ -544,7 +554,7 @@ TEST(MilestoneDialogsTest, ProgressReportIsCheckedSentAndReloads)
     QTest::mouseClick(save, Qt::LeftButton);
     EVENTUALLY_TRUE(host.snacks.takeShown("里程碑进度已更新。"), 3000) << host.snacks.shownList().toStdString();  // shown before the reload, for a while
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return server.requestsTo("/biz/project/7").size() == loads + 1; }, 3000));
-    const QList<FakeRequest> posts = server.requestsTo("/biz/project/milestone/31/progress-log");
+    const QList<FakeRequest> posts = salesRequestsBy(server, "POST", "/biz/project/milestone/31/progress-log");
     ASSERT_EQ(posts.size(), 1);
     EXPECT_EQ(posts.first().body, R"({"progressPercent":100,"status":4,"progressRemark":"","logContent":"完成联调","accepted":true})");
 
@@ -665,33 +675,34 @@ TEST(MilestoneDialogsTest, FailedSaveKeepsTheInput)
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(findIn<QPlainTextEdit>(dialog, "milestone-progress-report")->toPlainText(), "延期");
     EXPECT_TRUE(findIn<QPushButton>(dialog, "milestone-progress-save")->isEnabled());
-    const QList<FakeRequest> posts = server.requestsTo("/biz/project/milestone/32/progress-log");
+    const QList<FakeRequest> posts = salesRequestsBy(server, "POST", "/biz/project/milestone/32/progress-log");
     ASSERT_EQ(posts.size(), 1);
     EXPECT_EQ(posts.first().body, R"({"progressPercent":30,"status":6,"progressRemark":"","logContent":"延期"})");
     QTest::mouseClick(findIn<QWidget>(dialog, "desktop-project-milestone-dialog-close"), Qt::LeftButton);
 }
 
 // A progress save whose answer was lost may have written the log: the dialog stays locked, says
-// the outcome is unknown, and a read of the log decides it. Saved: the dialog closes and the project
-// reloads. Not saved: the report may be sent again. A failed read offers the check again, and a
-// dialog closed meanwhile leaves the report held: opened again, it takes it up.
+// the outcome is unknown, and a read of the log decides it against the log read before the send.
+// Saved (one more entry showing the report than before, also beside an identical earlier one): the
+// dialog closes and the project reloads. Not saved (an identical earlier report alone proves
+// nothing): the report may be sent again. A failed read offers the check again, and a dialog
+// closed meanwhile leaves the report held: opened again, it takes it up.
 TEST(MilestoneDialogsTest, ASaveWhoseAnswerWasLostIsDecidedByTheLog)
 {
-    enum class Logged { same, other, readFails };
+    enum class Logged { written, earlierTwin, twinAndWritten, other, readFails };
     const QString log = QStringLiteral("/biz/project/milestone/32/progress-log");
-    for (const Logged logged : {Logged::same, Logged::other, Logged::readFails}) {
+    for (const Logged logged : {Logged::written, Logged::earlierTwin, Logged::twinAndWritten, Logged::other, Logged::readFails}) {
         SCOPED_TRACE(int(logged));
+        const bool saved = logged == Logged::written || logged == Logged::twinAndWritten;
         FakeSalesBackend server;
         projectFixture(server);
         server.respond("POST", log, droppedReply());
         server.delays.insert(log, 150);
         const Json sent = json(R"({"progressPercent":30,"status":{"code":2,"value":"进行中"},"progressRemark":"","logContent":"联调"})");
-        if (logged == Logged::same)
+        if (logged == Logged::earlierTwin || logged == Logged::twinAndWritten)
             server.milestoneLogs[32] = {sent};
         else if (logged == Logged::other)
             server.milestoneLogs[32] = {json(R"({"progressPercent":10,"status":2,"progressRemark":"","logContent":"联调"})")};
-        else
-            server.failingPaths.insert(log);
         PartiesHost host(server);
         auto *page = waitLoaded(host.push(new BusinessDetailPage(BusinessDetailKind::project, 7, {}, host.session.get(), true)));
         const qsizetype loads = server.requestsTo("/biz/project/7").size();
@@ -702,16 +713,22 @@ TEST(MilestoneDialogsTest, ASaveWhoseAnswerWasLostIsDecidedByTheLog)
         findIn<QPlainTextEdit>(dialog, "milestone-progress-report")->setPlainText("联调");
         QPointer<QPushButton> save = findIn<QPushButton>(dialog, "milestone-progress-save");
         QTest::mouseClick(save, Qt::LeftButton);
+        // What the log shows once the report went (its answer is then lost).
+        ASSERT_TRUE(kestrin::testing::waitFor([&] { return !salesRequestsBy(server, "POST", log).isEmpty(); }, 3000));
+        if (saved)
+            server.milestoneLogs[32].append(sent);
+        else if (logged == Logged::readFails)
+            server.failingPaths.insert(log);
         ASSERT_TRUE(kestrin::testing::waitFor([&] { return save && save->text() == "核对中..."; }, 3000));
         EXPECT_FALSE(save->isEnabled());
         EXPECT_FALSE(findIn<QLineEdit>(dialog, "milestone-progress-percent")->isEnabled());
         EXPECT_TRUE(findIn<QLabel>(dialog, "milestone-progress-unknown")->isVisible());
         EXPECT_EQ(findIn<QLabel>(dialog, "milestone-progress-unknown")->text(), "结果未知，正在核对");
-        if (logged == Logged::same) {
+        if (saved) {
             ASSERT_TRUE(kestrin::testing::waitFor([&] { return dialog.isNull() || !dialog->isVisible(); }, 3000));
             EVENTUALLY_TRUE(host.snacks.takeShown("里程碑进度已更新。"), 3000) << host.snacks.shownList().toStdString();
             ASSERT_TRUE(kestrin::testing::waitFor([&] { return server.requestsTo("/biz/project/7").size() > loads && !page->loading(); }, 3000));
-        } else if (logged == Logged::other) {
+        } else if (logged != Logged::readFails) {
             EVENTUALLY_TRUE(host.snacks.takeShown(kLostSaveNotWrittenText), 3000) << host.snacks.shownList().toStdString();
             ASSERT_TRUE(dialog && dialog->isVisible());
             EXPECT_TRUE(save->isEnabled());
@@ -723,26 +740,27 @@ TEST(MilestoneDialogsTest, ASaveWhoseAnswerWasLostIsDecidedByTheLog)
             ASSERT_TRUE(kestrin::testing::waitFor([&] { return save && save->text() == "重新核对"; }, 3000));
             EXPECT_TRUE(save->isEnabled());
             EXPECT_FALSE(findIn<QLineEdit>(dialog, "milestone-progress-percent")->isEnabled());
-            const auto logReads = [&] {
-                const QList<FakeRequest> requests = server.requestsTo(log);
-                return std::count_if(requests.cbegin(), requests.cend(), [](const FakeRequest &request) { return request.method == "GET"; });
-            };
+            const auto logReads = [&] { return salesRequestsBy(server, "GET", log).size(); };
             server.delays.remove(log);
             QTest::mouseClick(findIn<QWidget>(dialog, "desktop-project-milestone-dialog-close"), Qt::LeftButton);
             ASSERT_TRUE(kestrin::testing::waitFor([&] { return dialog.isNull() || !dialog->isVisible(); }, 3000));
             ASSERT_TRUE(kestrin::testing::waitFor([&] { return server.requestsTo("/biz/project/7").size() > loads && !page->loading(); }, 3000));
-            ASSERT_TRUE(kestrin::testing::waitFor([&] { return logReads() == 2; }, 3000));  // the reload reads the log too
+            // The read before the send, the failed check, and the reload's.
+            ASSERT_TRUE(kestrin::testing::waitFor([&] { return logReads() == 3; }, 3000));
             kestrin::testing::waitToRuleOut(200);
             // Closing and the reload whose log read failed freed nothing: the dialog opened again takes it up.
             server.failingPaths.remove(log);
             server.milestoneLogs[32] = {sent};
+            const qsizetype loadsBeforeReopening = server.requestsTo("/biz/project/7").size();
             QTest::mouseClick(findIn<QPushButton>(page, "desktop-project-milestone-update-上线"), Qt::LeftButton);
             dialog = visibleDialog("desktop-project-milestone-dialog");
             ASSERT_TRUE(dialog);
             ASSERT_TRUE(kestrin::testing::waitFor([&] { return dialog.isNull() || !dialog->isVisible(); }, 3000));
+            // Saved: the project reloads.
+            ASSERT_TRUE(kestrin::testing::waitFor(
+                [&] { return server.requestsTo("/biz/project/7").size() > loadsBeforeReopening && !page->loading(); }, 3000));
         }
-        const QList<FakeRequest> requests = server.requestsTo(log);
-        EXPECT_EQ(std::count_if(requests.cbegin(), requests.cend(), [](const FakeRequest &request) { return request.method == "POST"; }), 1);
+        EXPECT_EQ(salesRequestsBy(server, "POST", log).size(), 1);
     }
 }
 

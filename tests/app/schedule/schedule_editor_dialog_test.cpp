@@ -20,6 +20,17 @@ using namespace schedule_testing;
 
 namespace schedule_editor_dialog_test {
 
+// The first change sent is dropped unanswered (after delayMs), the later ones succeed; posts counts them.
+kestrin::fakes::FakeScheduleBackend::Responder firstChangeDropped(int &posts, int delayMs = 0)
+{
+    return [&posts, delayMs](const kestrin::fakes::FakeRequest &) {
+        FakeResponse dropped;
+        dropped.closeWithoutResponse = true;
+        dropped.delayMs = delayMs;
+        return ++posts == 1 ? dropped : FakeResponse::envelope(nullptr);
+    };
+}
+
 struct EditorFixture {
     kestrin::ui::ClockOverride clock{kPinnedNow};
     FakeBackend server;
@@ -317,11 +328,7 @@ TEST(ScheduleEditorDialog, ASaveWhoseAnswerWasLostStaysLockedUntilItsDayShowsThe
         SCOPED_TRACE(listed ? "listed" : "not listed");
         EditorFixture f;
         int posts = 0;
-        f.schedule.respondWith(QStringLiteral("change"), [&posts](const kestrin::fakes::FakeRequest &) {
-            FakeResponse dropped;
-            dropped.closeWithoutResponse = true;
-            return ++posts == 1 ? dropped : FakeResponse::envelope(nullptr);
-        });
+        f.schedule.respondWith(QStringLiteral("change"), firstChangeDropped(posts));
         auto day = std::make_shared<kestrin::fakes::HeldResponse>();
         // The check after the lost answer waits for the test; the reads before each create find the day empty.
         auto checkHeld = std::make_shared<bool>(false);
@@ -372,6 +379,49 @@ TEST(ScheduleEditorDialog, ASaveWhoseAnswerWasLostStaysLockedUntilItsDayShowsThe
         EXPECT_TRUE(*f.outcome());
         ASSERT_EQ(f.schedule.changes().size(), 2);
         EXPECT_EQ(f.schedule.changes()[0].body, f.schedule.changes()[1].body);
+    }
+}
+
+// An event identical to the one being saved may already be on its day: a save whose answer was lost
+// is judged against the day as read before it went, so that earlier twin is never taken for it.
+// With no new event beside it, the save is offered again; with one, it closes as saved.
+TEST(ScheduleEditorDialog, ALostSaveIsNeverTakenForAnIdenticalEventAlreadyOnItsDay)
+{
+    for (const bool made : {false, true}) {
+        SCOPED_TRACE(made ? "made" : "not made");
+        EditorFixture f;
+        int posts = 0;
+        f.schedule.respondWith(QStringLiteral("change"), firstChangeDropped(posts, 150));
+        f.open();
+        f.typeTitle(QStringLiteral("周会"));
+        const ScheduleEventForm form = f.editor->form();
+        const auto dayItem = [&form](int id) {
+            return Json{{"id", id}, {"title", "周会"}, {"startTime", formatScheduleTime(form.start).toStdString()},
+                        {"endTime", formatScheduleTime(form.end).toStdString()}};
+        };
+        for (const int id : {30, 31}) {
+            Json stored = scheduleWriteBody(form);
+            stored["id"] = id;
+            f.schedule.setEvent(id, stored);
+        }
+        f.schedule.setDayItems(QStringLiteral("2026-05-07"), Json::array({dayItem(30)}));
+        f.save();
+        EVENTUALLY_EQ(posts, 1, 3000);
+        if (made)
+            f.schedule.setDayItems(QStringLiteral("2026-05-07"), Json::array({dayItem(30), dayItem(31)}));
+        EVENTUALLY_TRUE(f.snacks->takeShown(kestrin::backend::kAnswerLostNotice), 3000) << f.snacks->shownList().toStdString();
+        if (made) {
+            EVENTUALLY_TRUE(f.outcome().has_value(), 3000);
+            EXPECT_TRUE(*f.outcome());
+            EXPECT_EQ(posts, 1);
+            continue;
+        }
+        auto *save = f.find<QPushButton>(QStringLiteral("desktop-schedule-editor-save"));
+        EVENTUALLY_TRUE(save->isEnabled() && save->text() == QStringLiteral("保存"), 3000) << save->text().toStdString();
+        EXPECT_FALSE(f.outcome().has_value());
+        f.save();
+        EVENTUALLY_TRUE(f.outcome().has_value(), 3000);
+        EXPECT_EQ(posts, 2);
     }
 }
 

@@ -305,21 +305,22 @@ QCoro::Task<> CashierJournalFormDialog::save()
             co_return;
     }
     if (answerLost || checkOnly) {
-        // The entry may have been recorded: it counts as saved only when the newest journals show
-        // every field sent; otherwise the typed entry stays and 保存 checks again.
-        const std::optional<bool> shown = co_await self->newestJournalsShow(*draft);
+        // The entry may have been recorded: it counts as saved only when the journals show every
+        // field sent; when they do not, the typed entry stays and 保存 sends it again.
+        const kestrin::backend::CreateFinding finding = co_await self->lostJournalFinding(*draft);
         if (!self)
             co_return;
-        if (shown.value_or(false)) {
+        if (finding == kestrin::backend::CreateFinding::written) {
             self->m_lostEntry.reset();
             if (QWidget *over = self->parentWidget())
                 kestrin::ui::showSnackText(over, QStringLiteral("已核对：资金流水已记录"), 4000);
+        } else if (finding == kestrin::backend::CreateFinding::notWritten) {
+            self->m_lostEntry.reset();
+            failure = QStringLiteral("记录资金流水未收到答复，核对流水后未找到本条，本条未记录。填写的内容已保留，请再点击保存");
         } else {
             self->m_lostEntry = *draft;
-            failure = shown ? QStringLiteral("记录资金流水未收到答复，最近的流水中未找到本条，结果未知。填写的内容已保留，"
-                                             "请稍后再点击保存核对，核对前不会重复记录")
-                            : QStringLiteral("记录资金流水未收到答复，核对流水失败，结果未知。填写的内容已保留，"
-                                             "请稍后再点击保存核对，核对前不会重复记录");
+            failure = QStringLiteral("记录资金流水未收到答复，核对流水失败，结果未知。填写的内容已保留，"
+                                     "请稍后再点击保存核对，核对前不会重复记录");
         }
     }
     self->m_saving = false;
@@ -331,13 +332,10 @@ QCoro::Task<> CashierJournalFormDialog::save()
     self->showState();
 }
 
-QCoro::Task<std::optional<bool>> CashierJournalFormDialog::newestJournalsShow(FundJournalDraft entry)
+QCoro::Task<kestrin::backend::CreateFinding> CashierJournalFormDialog::lostJournalFinding(FundJournalDraft entry)
 {
     const CashierRepositoryPtr repository = m_repository;
-    const kestrin::backend::CreateReadOutcome outcome = co_await repository->readLostJournal(std::move(entry));
-    if (outcome.finding == kestrin::backend::CreateFinding::undecided)
-        co_return std::nullopt;  // told by the caller
-    co_return outcome.finding == kestrin::backend::CreateFinding::written;
+    co_return (co_await repository->readLostJournal(std::move(entry))).finding;
 }
 
 QCoro::Task<bool> showCashierJournalFormDialog(QWidget *context, CashierRepositoryPtr repository, QList<FundAccount> accounts,

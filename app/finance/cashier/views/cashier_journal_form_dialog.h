@@ -46,8 +46,8 @@ public:
     void reject() override;  // not while saving
 
 private:
-    // Whether the newest journals show every field of the entry; none when they could not be read.
-    QCoro::Task<std::optional<bool>> newestJournalsShow(FundJournalDraft entry);
+    // What the journals read down past the entry's day say of an entry whose answer was lost.
+    QCoro::Task<kestrin::backend::CreateFinding> lostJournalFinding(FundJournalDraft entry);
     void readFields();
     void showErrors(const JournalEntryErrors &errors);
     void showState();

@@ -137,7 +137,9 @@ QCoro::Task<> submitConfirmationApplication(QPointer<QWidget> anchor, QPointer<R
     const QPointer<QWidget> window = anchor->window();  // outlives the page, should the page be left
     const auto reply = co_await backend::settleFuture(repository->invokeInvoiceProvider(
         QStringLiteral("2.38"), payload, fields.taxpayerNum.trimmed(),
-        backend::ChangeRequest{{redApplicationKey(fields.serialNo)}, QStringLiteral("申请红字确认单"), {}}));
+        backend::ChangeRequest{QStringList{redApplicationKey(fields.serialNo)}
+                                   + blueInvoiceRedKeys(fields.invoiceCode, fields.invoiceNo, fields.allEleInvNo),
+                               QStringLiteral("申请红字确认单"), {}}));
     if (pageGone(anchor, state)) {
         co_await tellApplicationAfterLeaving(window, reply);
         co_return;

@@ -19,6 +19,11 @@ const QString kQuickFlushAnswerLost = QStringLiteral("红冲请求未收到答�
 // window, which outlives it.
 bool quickFlushPageGone(const QPointer<RedInvoicePageState> &state) { return !state || state->isClosed(); }
 
+QStringList blueInvoiceKeysOf(const IssuedInvoiceResult &invoice)
+{
+    return blueInvoiceRedKeys(invoice.invoiceCode, invoice.invoiceNo, invoice.electronicInvoiceNo);
+}
+
 // Sends the platform operation of a tax-bureau invoice and shows its answer; the selection goes
 // after a success.
 QCoro::Task<> submitExternalRedInvoice(QPointer<QWidget> window, QPointer<RedInvoicePageState> state, quint64 selection)
@@ -37,7 +42,8 @@ QCoro::Task<> submitExternalRedInvoice(QPointer<QWidget> window, QPointer<RedInv
     const ExternalRedFlushRequest request = std::get<ExternalRedFlushRequest>(built);
     const ProviderInvokeResult reply = co_await repository->invokeInvoiceProvider(
         request.operation, request.payload, request.taxpayerNum,
-        backend::ChangeRequest{{redFlushKey(invoice.invoiceReqSerialNo)}, QStringLiteral("红冲发票"), {}});
+        backend::ChangeRequest{QStringList{redFlushKey(invoice.invoiceReqSerialNo)} + blueInvoiceKeysOf(invoice),
+                               QStringLiteral("红冲发票"), {}});
     if (window)  // shown over the window, also when the page was left meanwhile
         co_await showProviderResult(window, request.resultTitle, reply);
     if (!quickFlushPageGone(state) && reply.success)
@@ -73,7 +79,8 @@ QCoro::Task<> submitQuickRedInvoice(QPointer<QWidget> anchor, QPointer<RedInvoic
         if (external) {
             co_await submitExternalRedInvoice(window, state, selection);
         } else {
-            co_await repository->submitAfterSale(quickAfterSaleRequest(*invoice, state->redRequestSerialNo(), state->redReasonCode()));
+            co_await repository->submitAfterSale(quickAfterSaleRequest(*invoice, state->redRequestSerialNo(), state->redReasonCode()),
+                                                 blueInvoiceKeysOf(*invoice));
             if (quickFlushPageGone(state)) {
                 tellOverWindowAfterLeaving(window, QStringLiteral("红冲请求已提交"));
             } else {

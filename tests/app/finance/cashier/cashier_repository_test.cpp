@@ -91,23 +91,32 @@ TEST(HttpCashierRepository, CreatePostsTheDraftBodyByteExactAndFailuresReachTheC
     EXPECT_EQ(cashier.creates().size(), 2);  // a POST is not tried twice
 }
 
-// An entry whose answer was lost may have been recorded: the same entry is refused before it goes
-// out until the newest journals are read and show it, every field sent; another entry goes meanwhile.
-TEST(HttpCashierRepository, AnEntryWhoseAnswerWasLostIsHeldUntilTheNewestJournalsShowIt)
+// A live repository whose journal creates lose their answers, and the entry they send.
+struct LostJournalCreates : ::testing::Test
 {
     FakeBackend server;
-    FakeCashierBackend cashier(server);
-    auto repository = liveCashierRepository(server);
-    FakeResponse dropped;
-    dropped.closeWithoutResponse = true;
-    server.respond("POST", QStringLiteral("/financial/cashier/fund-journals"), dropped);
-    const auto posts = [&server] {
+    FakeCashierBackend cashier{server};
+    std::shared_ptr<HttpCashierRepository> repository = liveCashierRepository(server);
+    const FundJournalDraft entry{1, "OUT", Money::fromCents(1250), "2026-05-10 09:30:00", "甲公司", "备用金", "APPROVED", "MANUAL"};
+
+    LostJournalCreates()
+    {
+        FakeResponse dropped;
+        dropped.closeWithoutResponse = true;
+        server.respond("POST", QStringLiteral("/financial/cashier/fund-journals"), dropped);
+    }
+};
+
+// An entry whose answer was lost may have been recorded: the same entry is refused before it goes
+// out until the newest journals are read and show it, every field sent; another entry goes meanwhile.
+TEST_F(LostJournalCreates, AnEntryWhoseAnswerWasLostIsHeldUntilTheNewestJournalsShowIt)
+{
+    const auto posts = [this] {
         int count = 0;
         for (const FakeRequest &request : server.requests())
             count += request.method == "POST" ? 1 : 0;
         return count;
     };
-    const FundJournalDraft entry{1, "OUT", Money::fromCents(1250), "2026-05-10 09:30:00", "甲公司", "备用金", "APPROVED", "MANUAL"};
     EXPECT_NE(userFailureText(repository->createFundJournal(entry)), "");
     EXPECT_EQ(posts(), 1);
     EXPECT_EQ(userFailureText(repository->createFundJournal(entry)), "上次提交的结果未知，正在核对，请刷新核对后再操作");
@@ -130,6 +139,56 @@ TEST(HttpCashierRepository, AnEntryWhoseAnswerWasLostIsHeldUntilTheNewestJournal
     cashier.setJournals(Json::parse(
         R"([{"id":71,"cashAccountId":1,"direction":"OUT","amount":12.5,"businessDate":"2026-05-10 09:30:00","counterparty":"甲公司","remark":"备用金","status":"APPROVED","sourceType":"MANUAL"}])"));
     waitForTask(repository->fetchRecentFundJournals(8));
+    userFailureText(repository->createFundJournal(entry));
+    EXPECT_EQ(posts(), 3);
+}
+
+// A lost entry is looked for page after page, down to the first journal of a day before its own
+// (the list is newest business date first), so one back-dated below the newest pages is found, and
+// one those pages do not show is known not recorded: the same entry may go again.
+TEST_F(LostJournalCreates, ALostEntryIsLookedForDownToTheDaysBeforeIt)
+{
+    const auto journal = [](int id, const char *date) {
+        return Json{{"id", id}, {"cashAccountId", 1}, {"direction", "OUT"}, {"amount", 12.5}, {"businessDate", date},
+                    {"counterparty", "乙公司"}, {"remark", "备用金"}, {"status", "APPROVED"}, {"sourceType", "MANUAL"}};
+    };
+    Json newer = Json::array();
+    for (int id = 1000; id < 1060; ++id)
+        newer.push_back(journal(id, "2026-05-12 10:00:00"));
+    Json older = Json::array();
+    for (int id = 2000; id < 2100; ++id)
+        older.push_back(journal(id, "2026-05-09 10:00:00"));
+    const auto listWith = [&](std::optional<Json> recorded) {
+        Json rows = newer;
+        if (recorded)
+            rows.push_back(*recorded);
+        rows.insert(rows.end(), older.begin(), older.end());
+        cashier.setJournals(rows);
+    };
+    const auto deepestPageRead = [this] {
+        int deepest = -1;
+        for (const FakeRequest &request : cashier.requestsTo(QString::fromLatin1(FakeCashierBackend::kJournals)))
+            deepest = std::max(deepest, request.query.queryItemValue(QStringLiteral("pageNumber")).toInt());
+        return deepest;
+    };
+    const auto posts = [this] { return cashier.creates().size(); };
+
+    listWith(std::nullopt);
+    EXPECT_NE(userFailureText(repository->createFundJournal(entry)), "");
+    kestrin::backend::CreateReadOutcome outcome = waitForTask(repository->readLostJournal(entry));
+    EXPECT_EQ(outcome.finding, kestrin::backend::CreateFinding::notWritten);
+    EXPECT_EQ(deepestPageRead(), 1);  // pages of 50: the 61st row is of an earlier day
+    EXPECT_NE(userFailureText(repository->createFundJournal(entry)), "上次提交的结果未知，正在核对，请刷新核对后再操作");
+    ASSERT_EQ(posts(), 2);
+
+    // Recorded, back-dated below the newest 60: found on the second page.
+    Json recorded = cashier.creates().last().json();
+    recorded["id"] = 3000;
+    listWith(recorded);
+    outcome = waitForTask(repository->readLostJournal(entry));
+    EXPECT_EQ(outcome.finding, kestrin::backend::CreateFinding::written);
+    EXPECT_EQ(outcome.id, "3000");
+    EXPECT_EQ(deepestPageRead(), 1);
     userFailureText(repository->createFundJournal(entry));
     EXPECT_EQ(posts(), 3);
 }

@@ -63,7 +63,7 @@ TEST_F(RedRepositoryFixture, ConfirmationsAfterSalesAndAfterSaleRequest)
 
     AfterSaleRequest request{QStringLiteral("SN-1"), QStringLiteral("SN-2"), QStringLiteral("01"), 0, QStringLiteral("  "),
                              *Quantity::parse("106")};
-    waitForTask(repository->submitAfterSale(request));
+    waitForTask(repository->submitAfterSale(request, {}));
     EXPECT_EQ(lastBody(QStringLiteral("/invoice/after-sales")),
               R"({"sourceInvoiceReqSerialNo":"SN-1","invoiceReqSerialNo":"SN-2","redReason":"01","invoiceKind":82,"account":null,"amount":106.0})");
 

@@ -537,6 +537,52 @@ TEST_F(EnterpriseTaxLogin, AnSmsStepWhoseAnswerWasLostIsHeldUntilTheLoginStateIs
     }
 }
 
+// The login holds whatever becomes of the default account it sets, but a default not recorded is
+// told: a refusal with its reason; a lost answer by what the account list read then shows, and
+// while no read has shown it the change stays held.
+TEST_F(EnterpriseTaxLogin, ADefaultAccountNotRecordedAfterTheLoginIsTold)
+{
+    FakeResponse lost;
+    lost.closeWithoutResponse = true;
+    const FakeResponse refused = FakeResponse::json(jsonOf(R"({"code":500,"msg":"账号已停用"})"), 500);
+    const FakeResponse readFails = FakeResponse::json(jsonOf(R"({"code":500,"msg":"x"})"), 500);
+    const FakeResponse listsIt = FakeResponse::envelope(jsonOf(R"([{"serviceType":"TAX_FILING","defaultAssignment":true,"accountId":12}])"));
+    const FakeResponse listsAnother = FakeResponse::envelope(jsonOf(R"([{"serviceType":"TAX_FILING","defaultAssignment":true,"accountId":13}])"));
+    const struct
+    {
+        const char *name;
+        FakeResponse put;
+        FakeResponse listRead;
+        QString told;  // empty: nothing
+        bool stillHeld;
+    } cases[] = {
+        {"refused", refused, listsIt, QStringLiteral("登录已完成，但设置默认税局账号失败：账号已停用"), false},
+        {"lost, the list shows it", lost, listsIt, QString(), false},
+        {"lost, the list shows another", lost, listsAnother, QString::fromUtf8(kDefaultTaxAccountNotSetText), false},
+        {"lost, the list read fails", lost, readFails, QString::fromUtf8(kDefaultTaxAccountUnknownText), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.handle("PUT", "/fiscora/service-account-assignments/default", [put = c.put](const FakeRequest &) { return put; });
+        server.handle("GET", "/fiscora/service-account-assignments", [read = c.listRead](const FakeRequest &) { return read; });
+        const FiscoraClientPtr client = sessionClientFor(server);
+        QSignalSpy told(client->changes().get(), &kestrin::backend::ChangeLedger::lateOutcome);
+        prompts.result.reset();
+        auto dialog = std::make_unique<EnterpriseTaxLoginState>(
+            EnterpriseTaxLoginInputs{client, QStringLiteral("S1"), TaxLoginOverview::fromJson(overview), 12}, prompts, shortSchedule());
+        EVENTUALLY_TRUE(!dialog->cacheChecking(), 3000);
+        const int reads = server.requestsTo("/fiscora/service-account-assignments").size();
+        waitForTask(dialog->finishTaxLogin());
+        EXPECT_EQ(prompts.result, true);
+        QStringList texts;
+        for (const QList<QVariant> &signal : told)
+            texts.append(signal.first().toString());
+        EXPECT_EQ(texts, c.told.isEmpty() ? QStringList() : QStringList{c.told});
+        EXPECT_EQ(server.requestsTo("/fiscora/service-account-assignments").size(), reads + (c.put.closeWithoutResponse ? 1 : 0));
+        EXPECT_EQ(client->changes()->isHeld(kestrin::backend::changeKey(u"tax-account-default", QStringLiteral("S1"))), c.stillHeld);
+    }
+}
+
 TEST_F(EnterpriseTaxLogin, AnSmsStepAnsweredAfterTheDialogClosedIsToldOverTheWindow)
 {
     FakeResponse slow = FakeResponse::envelope(jsonOf(R"({"loggedIn":false,"message":"验证码已发送"})"));

@@ -141,26 +141,42 @@ TEST(CashierEntryDialog, AFailureStaysInTheBannerAndTheNextPressClearsIt)
     EVENTUALLY_EQ(f.loads(), loads + 1, 2000);
 }
 
-// An entry whose answer was lost may have been recorded: it counts as saved only when the newest
-// journals show every field sent. Until then the dialog keeps the typed entry and says so, and 保存
-// checks again without sending it twice.
-TEST(CashierEntryDialog, AnEntryWhoseAnswerWasLostStaysTypedUntilTheNewestJournalsShowIt)
+// An entry whose answer was lost may have been recorded: it counts as saved only when the journals
+// show every field sent. While they cannot be read the dialog keeps the typed entry and 保存 only
+// checks; journals read that do not show it free 保存 to send it again; once shown, it is saved.
+TEST(CashierEntryDialog, AnEntryWhoseAnswerWasLostStaysTypedUntilTheJournalsDecideIt)
 {
     kestrin::testing::SnackRecorder snacks;
     EntryFixture f;
     FakeResponse dropped;
     dropped.closeWithoutResponse = true;
+    dropped.delayMs = 300;
     f.fixture.server.respond("POST", QStringLiteral("/financial/cashier/fund-journals"), dropped);
+    const QString journals = QString::fromLatin1(FakeCashierBackend::kJournals);
     ASSERT_NE(f.openBy(QStringLiteral("desktop-cashier-add-entry")), nullptr);
     const int loads = f.loads();
     f.fill(QStringLiteral("66"), QStringLiteral("丙"), QStringLiteral("押金"));
-    f.press(QStringLiteral("desktop-cashier-entry-save"));
     auto *banner = f.inDialog<QLabel>(QStringLiteral("desktop-cashier-entry-banner"));
     ASSERT_NE(banner, nullptr);
-    EVENTUALLY_TRUE(banner->isVisible() && banner->text().contains("填写的内容已保留"), 5000) << banner->text().toStdString();
+    // Sent (the journals read before it), lost, and the journals cannot be read after it.
+    const auto sendLostUnread = [&](int sent) {
+        f.press(QStringLiteral("desktop-cashier-entry-save"));
+        EVENTUALLY_EQ(f.cashier.creates().size(), sent, 5000);
+        f.cashier.fail(journals, QStringLiteral("流水服务异常"));
+        EVENTUALLY_TRUE(banner->isVisible() && banner->text().contains("核对流水失败，结果未知"), 5000) << banner->text().toStdString();
+        f.cashier.fail(journals, std::nullopt);
+    };
+    sendLostUnread(1);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
     EXPECT_TRUE(f.dialogShown());
-    EXPECT_EQ(f.cashier.creates().size(), 1);
     EXPECT_EQ(f.inDialog<QLineEdit>(QStringLiteral("desktop-cashier-entry-counterparty"))->text(), "丙");
+
+    // The journals are read and do not show it: 保存 sent nothing, and the next 保存 sends it again.
+    f.press(QStringLiteral("desktop-cashier-entry-save"));
+    EVENTUALLY_TRUE(banner->text().contains("本条未记录"), 5000) << banner->text().toStdString();
+    EXPECT_EQ(f.cashier.creates().size(), 1);
+    sendLostUnread(2);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
 
     // Now listed with every field sent: 保存 checks, sends nothing, and closes as saved.
     Json listed = f.cashier.creates().first().json();
@@ -168,7 +184,7 @@ TEST(CashierEntryDialog, AnEntryWhoseAnswerWasLostStaysTypedUntilTheNewestJourna
     f.cashier.setJournals(Json::array({listed}));
     f.press(QStringLiteral("desktop-cashier-entry-save"));
     EVENTUALLY_TRUE(!f.dialogShown(), 5000);
-    EXPECT_EQ(f.cashier.creates().size(), 1);
+    EXPECT_EQ(f.cashier.creates().size(), 2);
     EVENTUALLY_TRUE(snacks.takeShown(QStringLiteral("已核对：资金流水已记录")), 3000) << snacks.shownList().toStdString();
     EVENTUALLY_EQ(f.loads(), loads + 1, 3000);
 }

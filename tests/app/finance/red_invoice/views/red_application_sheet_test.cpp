@@ -4,6 +4,7 @@
 #include "../../invoice/invoice_test_support.h"
 #include "app/finance/red_invoice/views/red_application_flow.h"
 #include "app/finance/red_invoice/views/red_invoice_page.h"
+#include "app/finance/red_invoice/views/red_quick_submit_flow.h"
 #include "app/finance/shared/text_limits.h"
 #include "app/ui/controls/number_field.h"
 #include "app/ui/controls/sheet_panel.h"
@@ -31,6 +32,8 @@ using kestrin::ui::BottomSheet;
 const QString kApply = QStringLiteral("POST /invoice/provider/invoke/2.38");
 const QString kLookup = QStringLiteral("POST /invoice/provider/invoke/2.36");
 const QString kLedgerRead = QStringLiteral("GET /invoice/after-sales/red-confirmations");
+const QString kQuickFlush = QStringLiteral("POST /invoice/after-sales");
+const QString kAfterSalesRead = QStringLiteral("GET /invoice/after-sales/page");
 
 struct ApplicationSheetFixture : ::testing::Test
 {
@@ -381,6 +384,58 @@ TEST_P(LostApplication, IsNotSentAgainAndTheTextFollowsTheRead)
 }
 
 INSTANTIATE_TEST_SUITE_P(ApplicationSheetFixture, LostApplication, ::testing::Bool());
+
+// A red change of a blue invoice whose answer was lost, and whose outcome no read has shown yet,
+// keeps every other red change of that invoice from going, whichever it is: a quick flush, or an
+// application under a new serial, as the lost application's text invites.
+TEST_F(ApplicationSheetFixture, ARedChangeOfABlueInvoiceWithAnUnknownOutcomeRefusesEveryOtherOfIt)
+{
+    FakeResponse dropped;
+    dropped.closeWithoutResponse = true;
+    const FakeResponse readFails = FakeResponse::envelope(nullptr, 500, QStringLiteral("售后服务异常"));
+    openLedger();
+    {
+        SCOPED_TRACE("a lost application, then a quick flush and a new serial");
+        selectBlueInvoice();
+        openSheet();
+        red.script(kApply, {dropped});
+        red.script(kAfterSalesRead, {readFails});  // the read after the loss fails: the outcome stays unknown
+        QTest::mouseClick(button("submit"), Qt::LeftButton);
+        EVENTUALLY_TRUE(feedbackText().contains(QStringLiteral("未能刷新")), 5000) << feedbackText().toStdString();
+        EVENTUALLY_TRUE(state()->runningOperations().isEmpty(), 5000);
+        ASSERT_EQ(red.countOf(kApply), 1);
+
+        ASSERT_TRUE(state()->selectedBlueInvoice().has_value());
+        waitForTask(submitQuickRedInvoice(page.get(), state()));
+        EXPECT_EQ(red.countOf(kQuickFlush), 0);
+        EXPECT_TRUE(feedbackText().contains(QStringLiteral("结果未知"))) << feedbackText().toStdString();
+
+        state()->setApplicationField(&RedInvoicePageState::ApplicationFields::serialNo, QStringLiteral("KTRX20240506000000099"));
+        waitForTask(submitConfirmationApplication(page.get(), state()));
+        EXPECT_EQ(red.countOf(kApply), 1);
+        EXPECT_TRUE(feedbackText().contains(QStringLiteral("结果未知"))) << feedbackText().toStdString();
+        QTest::mouseClick(button("close"), Qt::LeftButton);
+        EVENTUALLY_TRUE(sheet() == nullptr, 3000);
+    }
+    // A read that shows the list settles it; then a quick flush of the same invoice is lost the same way.
+    red.script(kAfterSalesRead, {FakeResponse::envelope(Json::object())});
+    ASSERT_TRUE(waitForTask(state()->loadRedInvoiceWorkbench()));
+    {
+        SCOPED_TRACE("a lost quick flush, then an application");
+        selectBlueInvoice();
+        red.script(kQuickFlush, {dropped});
+        red.script(kAfterSalesRead, {readFails});
+        waitForTask(submitQuickRedInvoice(page.get(), state()));
+        ASSERT_EQ(red.countOf(kQuickFlush), 1) << feedbackText().toStdString();
+        EXPECT_TRUE(feedbackText().contains(QStringLiteral("列表未能刷新"))) << feedbackText().toStdString();
+
+        selectBlueInvoice();
+        openSheet();
+        waitForTask(submitConfirmationApplication(page.get(), state()));
+        EXPECT_EQ(red.countOf(kApply), 1);
+        EXPECT_TRUE(feedbackText().contains(QStringLiteral("结果未知"))) << feedbackText().toStdString();
+    }
+}
 
 TEST_F(ApplicationSheetFixture, AnApplicationCannotStartWhileATaxBureauCheckRuns)
 {

@@ -166,10 +166,14 @@ TEST(MilestoneDialogsTest, ASaveWhoseAnswerWasLostIsDecidedByTheLog)
             // Closing and the reload whose log read failed freed nothing: the dialog opened again takes it up.
             server.failingPaths.remove(log);
             server.milestoneLogs[32] = {sent};
+            const qsizetype loadsBeforeTakenUp = server.requestsTo("/biz/project/7").size();
             QTest::mouseClick(findIn<QPushButton>(page, "desktop-project-milestone-update-上线"), Qt::LeftButton);
             dialog = visibleDialog("desktop-project-milestone-dialog");
             ASSERT_TRUE(dialog);
             ASSERT_TRUE(kestrin::testing::waitFor([&] { return dialog.isNull() || !dialog->isVisible(); }, 3000));
+            // The save it took up reloads the project: the test ends after that reload, not during it.
+            ASSERT_TRUE(kestrin::testing::waitFor(
+                [&] { return server.requestsTo("/biz/project/7").size() > loadsBeforeTakenUp && !page->loading(); }, 3000));
         }
         const QList<FakeRequest> requests = server.requestsTo(log);
         EXPECT_EQ(std::count_if(requests.cbegin(), requests.cend(), [](const FakeRequest &request) { return request.method == "POST"; }), 1);

@@ -10,6 +10,7 @@
 #include "inventory_screens_support.h"
 #include "parties_test_support.h"
 #include "pre_apply_test_support.h"
+#include "sales_order_opening.h"
 #include "support/text_limit_checks.h"
 
 #include <QComboBox>
@@ -80,19 +81,9 @@ void openDraftContract(LimitedBusinessForm &form)
 void openNewSalesOrder(LimitedBusinessForm &form)
 {
     auto server = std::make_shared<FakeSalesFormsBackend>();
-    server->parties = {json(R"({"id":3,"partyName":"乙方"})")};
-    server->contracts = {json(R"({"id":12,"partyId":3,"contractName":"框架合同","status":{"code":3,"value":"执行中"}})")};
-    server->plans = {json(R"({"id":41,"sourceType":1,"sourceId":12,"contractId":12,"planAmount":60,"planDate":"2027-01-01"})"),
-                     json(R"({"id":42,"sourceType":1,"sourceId":12,"contractId":12,"planAmount":40,"planDate":"2027-02-01"})")};
-    PartiesHost &host = partiesHostOn(form, server);
-    QWidget *page = host.push(createBusinessPage({BusinessPageId::salesOrderForm, host.session.get()}));
-    ASSERT_TRUE(kestrin::testing::waitFor([&] { return findIn<QComboBox>(page, "sales-order-party")->count() == 1; }, 3000));
-    chooseFormEntry(findIn<QComboBox>(page, "sales-order-party"), 3);
-    auto *contract = findIn<QComboBox>(page, "sales-order-contract");
-    ASSERT_TRUE(kestrin::testing::waitFor([&] { return contract->count() == 2; }, 3000));
-    chooseFormEntry(contract, 12);
-    ASSERT_TRUE(kestrin::testing::waitFor([&] { return findIn<QLineEdit>(page, "plan-amount-2") != nullptr; }, 3000));
-    replaceFormText(findIn<QLineEdit>(page, "product-0"), QStringLiteral("服务器"));
+    seedOrderOverContractPlans(*server);
+    QWidget *page = openOrderOverContractPlans(partiesHostOn(form, server));
+    ASSERT_NE(findIn<QLineEdit>(page, "plan-amount-2"), nullptr);
     replaceFormText(findIn<QLineEdit>(page, "quantity-0"), QStringLiteral("2"));
     replaceFormText(findIn<QLineEdit>(page, "price-0"), QStringLiteral("50"));
     form.root = page;

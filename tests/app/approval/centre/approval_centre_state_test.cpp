@@ -17,6 +17,7 @@
 
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -395,17 +396,19 @@ TEST_F(ApprovalCentreStateTest, AnOpinionBeyondItsLimitIsRefusedAtItsFieldAndOne
         const char *key = wide ? "desktop-approval-action-comment" : "mobile-approval-action-comment";
         const char *confirm = wide ? "desktop-approval-action-confirm" : "mobile-approval-action-confirm";
         EVENTUALLY_TRUE(inHost<QPlainTextEdit>(key) != nullptr && inHost<QPlainTextEdit>(key)->isVisible(), 3000);
-        auto *comment = inHost<QPlainTextEdit>(key);
+        // Held weakly: a form that took the text would close and take its fields with it.
+        QPointer<QPlainTextEdit> comment = inHost<QPlainTextEdit>(key);
+        QPointer<QLabel> error = inHost<QLabel>("desktop-approval-action-error");
         const QString overlong(501, QChar(0x5B57));
         comment->setFocus();
         comment->insertPlainText(overlong);
         EXPECT_EQ(comment->toPlainText(), overlong);
         QTest::mouseClick(inHost<QPushButton>(confirm), Qt::LeftButton);
         if (wide)
-            EVENTUALLY_EQ(inHost<QLabel>("desktop-approval-action-error")->text(), refusal, 3000);
+            EVENTUALLY_TRUE(error && error->text() == refusal, 3000);
         else
             EVENTUALLY_TRUE(snacks.takeShown(refusal), 3000) << snacks.shownList().toStdString();
-        EVENTUALLY_TRUE(comment->window()->focusWidget() == comment, 3000) << "the refused field takes the focus";
+        EVENTUALLY_TRUE(comment && comment->window()->focusWidget() == comment, 3000) << "the refused field takes the focus";
         kestrin::testing::waitToRuleOut(50);
         EXPECT_TRUE(workflow.requestsTo(QStringLiteral("/workflow/task/reject")).isEmpty());
 

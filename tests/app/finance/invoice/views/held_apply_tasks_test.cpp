@@ -31,12 +31,8 @@ TEST(IssueInvoicePageFlow, AnApplyTaskWhoseIssueStillRunsIsNotOpenedAgain)
     themed();
     FakeBackend server;
     FakeInvoiceBackend invoice(server);
-    invoice.applyTasks = invoiceJson(R"([{"id":12,"taskStatus":{"code":"TODO"},"sourceNo":"SO-12","buyerName":"丙公司",
-        "sourceType":"2","sourceId":"SO12","invoiceApplyId":12}])");
-    auto held = std::make_shared<kestrin::fakes::HeldResponse>();
-    FakeResponse reply;
-    reply.held = held;
-    invoice.answer("POST", QStringLiteral("/invoice/requests"), reply);
+    seedApplyTaskTwelve(invoice);
+    const auto held = holdIssueAnswers(invoice);
     kestrin::ui::PageStack stack;
     kestrin::testing::SnackRecorder snacks{&stack};
     auto *list = new PendingApplyTasksPage(liveInvoiceRepository(server), {}, 0);
@@ -87,13 +83,9 @@ TEST(IssueInvoicePageFlow, AWorkbenchCardOfAnIssuedTaskOpensNothingUntilAReadSho
     themed();
     FakeBackend server;
     FakeInvoiceBackend invoice(server);
-    invoice.applyTasks = invoiceJson(R"([{"id":12,"taskStatus":{"code":"TODO"},"sourceNo":"SO-12","buyerName":"丙公司",
-        "sourceType":"2","sourceId":"SO12","invoiceApplyId":12}])");
-    auto issue = std::make_shared<kestrin::fakes::HeldResponse>();
-    FakeResponse issueReply;
-    issueReply.held = issue;
+    seedApplyTaskTwelve(invoice);
+    const auto issue = holdIssueAnswers(invoice);
     invoice.answer("GET", QStringLiteral("/invoice/accounts/page"), FakeResponse::json(invoiceJson(R"({"code":0,"data":[],"total":0})")));
-    invoice.answer("POST", QStringLiteral("/invoice/requests"), issueReply);
     auto store = invoiceSession(server.baseUrl());
     auto state = InvoiceWorkbenchState::create(store);
     kestrin::ui::PageStack stack;

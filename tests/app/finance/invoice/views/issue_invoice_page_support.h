@@ -6,6 +6,7 @@
 #include "app/finance/invoice/invoice_item_rows.h"
 #include "app/finance/invoice/views/issue_invoice_page.h"
 #include "app/ui/theme/theme.h"
+#include "../invoice_test_support.h"
 #include "support/eventually.h"
 
 #include <QApplication>
@@ -55,6 +56,23 @@ inline void fillOneLineAndSubmit(kestrin::finance::IssueInvoicePage *page)
     page->form()->updateItemRow(0, row, ItemField::invoiceAmount);
     QApplication::processEvents();
     QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("desktop-invoice-submit")), Qt::LeftButton);
+}
+
+// Holds the answer to every issue until the test writes it.
+inline std::shared_ptr<kestrin::fakes::HeldResponse> holdIssueAnswers(invoice_testing::FakeInvoiceBackend &invoice)
+{
+    auto held = std::make_shared<kestrin::fakes::HeldResponse>();
+    kestrin::fakes::FakeResponse reply;
+    reply.held = held;
+    invoice.answer("POST", QStringLiteral("/invoice/requests"), reply);
+    return held;
+}
+
+// The one apply task waiting for its invoice: task 12 of 丙公司, from sales order SO-12.
+inline void seedApplyTaskTwelve(invoice_testing::FakeInvoiceBackend &invoice)
+{
+    invoice.applyTasks = invoice_testing::invoiceJson(R"([{"id":12,"taskStatus":{"code":"TODO"},"sourceNo":"SO-12",
+        "buyerName":"丙公司","sourceType":"2","sourceId":"SO12","invoiceApplyId":12}])");
 }
 
 }  // namespace issue_invoice_testing

@@ -228,10 +228,7 @@ TEST(IssueInvoicePageFlow, ClosingTheWholeStackMidIssueStillTellsTheAnswerOverTh
         SCOPED_TRACE(stackGoes ? "the stack goes" : "the stack is cleared");
         FakeBackend server;
         FakeInvoiceBackend invoice(server);
-        auto held = std::make_shared<kestrin::fakes::HeldResponse>();
-        FakeResponse reply;
-        reply.held = held;
-        invoice.answer("POST", QStringLiteral("/invoice/requests"), reply);
+        const auto held = holdIssueAnswers(invoice);
         QWidget window;
         kestrin::testing::SnackRecorder snacks{&window};
         window.resize(1440, 960);
@@ -321,10 +318,7 @@ TEST(IssueInvoicePageFlow, AFailedIssueAfterLeavingBringsTheTypedFormBack)
         const bool spaceEnded = after == After::spaceSwitch || after == After::tabThenSpaceSwitch;
         FakeBackend server;
         FakeInvoiceBackend invoice(server);
-        auto held = std::make_shared<kestrin::fakes::HeldResponse>();
-        FakeResponse reply;
-        reply.held = held;
-        invoice.answer("POST", QStringLiteral("/invoice/requests"), reply);
+        const auto held = holdIssueAnswers(invoice);
         kestrin::ui::PageStack stack;
         kestrin::testing::SnackRecorder snacks{&stack};
         QWidget *root = showOnEmptyRoot(stack);

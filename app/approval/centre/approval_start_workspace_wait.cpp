@@ -3,7 +3,7 @@
 // asked for wait for a running save, visibly, and ask before typed edits go.
 #include "app/approval/centre/approval_centre_state.h"
 
-#include "app/ui/controls/callback_end.h"
+#include "app/ui/controls/leave_for_switch.h"
 #include "app/ui/controls/snack_bar.h"
 
 #include <QTimer>
@@ -77,36 +77,27 @@ void ApprovalCentreState::waitForSaveThenAskAgain()
 
 QCoro::Task<bool> ApprovalCentreState::leaveStartWorkspaceBeforeSwitch()
 {
-    const QPointer<ApprovalCentreState> self(this);
     const quint64 ticket = ++m_switchTicket;  // a newer switch replaces this one
-    for (;;) {
-        if (!m_startWorkspaceOpen || !m_startWorkspaceSave.mayLeave)
-            co_return true;
-        if (startWorkspaceSaves()) {
-            ++m_switchesWaitingForSave;
-            Q_EMIT changed();
-            // Until the save has ended or its form has gone, and after the form's own reaction to
-            // that end (a saved or submitted form ends the workspace).
+    // Each step runs only while this state exists: the shared loop checks it after every wait.
+    co_return co_await kestrin::ui::leaveForSwitch({
+        this,
+        [this] { return !m_startWorkspaceOpen || !m_startWorkspaceSave.mayLeave; },
+        [this] { return startWorkspaceSaves(); },
+        // Until the save has ended or its form has gone (a form without the hook ends the wait at
+        // once), and after the form's own reaction to that end (a saved or submitted form ends the
+        // workspace).
+        [this](std::function<void()> then) {
             if (const auto whenEnded = m_startWorkspaceSave.whenEnded)
-                co_await kestrin::ui::callbackEnd(whenEnded);
-            if (!self)
-                co_return false;
-            --m_switchesWaitingForSave;
+                whenEnded(std::move(then));
+        },
+        [this](int change) {
+            m_switchesWaitingForSave += change;
             Q_EMIT changed();
-            if (ticket != m_switchTicket)
-                co_return false;
-            continue;  // the save's outcome may have ended the form, else its edits are asked about
-        }
-        const bool leave = co_await m_startWorkspaceSave.mayLeave();
-        if (!self || ticket != m_switchTicket)
-            co_return false;
-        if (startWorkspaceSaves())  // a save begun meanwhile keeps the form again
-            continue;
-        if (!leave)
-            co_return false;  // 继续填写: the space and the form stay
-        endStartWorkspace();
-        co_return true;
-    }
+        },
+        [this] { return m_startWorkspaceSave.mayLeave(); },
+        [this, ticket] { return ticket == m_switchTicket; },
+        [this] { endStartWorkspace(); },
+    });
 }
 
 void ApprovalCentreState::startWorkspaceFormLeft()

@@ -22,7 +22,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 #include <QVBoxLayout>
 
 namespace kestrin::business {
@@ -137,7 +137,7 @@ void InventoryBillFormPage::showForm()
             syncDate();
         });
         m_remark = newInventoryRemarkEdit(m_state.remark, m_desktop ? 3 : 4);
-        connect(m_remark, &QTextEdit::textChanged, this, [this] { m_state.remark = m_remark->toPlainText(); });
+        connect(m_remark, &QPlainTextEdit::textChanged, this, [this] { m_state.remark = m_remark->toPlainText(); });
         syncDate();
 
         const QList<QWidget *> basics{newInventoryLabelledField(m_state.partnerLabel(), partner), newInventoryLabelledField(QStringLiteral("仓库"), warehouse),

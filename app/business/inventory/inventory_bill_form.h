@@ -11,7 +11,7 @@
 class QComboBox;
 class QPushButton;
 class QStackedWidget;
-class QTextEdit;
+class QPlainTextEdit;
 class QVBoxLayout;
 
 namespace kestrin::ui {
@@ -58,7 +58,7 @@ private:
     QPushButton *m_compactCancel = nullptr;
     QStackedWidget *m_body;
     InventoryDateField *m_date = nullptr;
-    QTextEdit *m_remark = nullptr;
+    QPlainTextEdit *m_remark = nullptr;
     ui::ColumnGrid *m_lineGrid = nullptr;
     QVBoxLayout *m_compactLines = nullptr;
     QList<InventoryBillLineEditor *> m_rows;

@@ -10,6 +10,7 @@
 #include "app/business/shared/form_save_report.h"
 #include "app/ui/controls/number_field.h"
 #include "app/ui/controls/snack_bar.h"
+#include "app/ui/controls/text_length_limit.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -50,6 +51,8 @@ QCoro::Task<> saveInventoryForm(QWidget *page, FormState &state, std::function<v
         ui::showSnackText(page, *problem);
         co_return;
     }
+    if (ui::refuseOverlongTextField(page))
+        co_return;
     QPointer<QWidget> self = page;
     const FormSaveReport lateReport(page, session, form);
     const std::optional<qint64> documentId = state.documentId();

@@ -6,6 +6,7 @@
 #include "app/ui/controls/date_picker.h"
 #include "app/ui/controls/number_field.h"
 #include "app/ui/controls/value_chip.h"
+#include "app/ui/controls/text_length_limit.h"
 #include "app/ui/format/clock.h"
 #include "app/ui/icons/material_icons.h"
 
@@ -17,7 +18,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 #include <QVBoxLayout>
 
 namespace kestrin::business {
@@ -126,12 +127,12 @@ QWidget *newInventoryFormError(const QString &text)
     return newInventoryCentredBox(error);
 }
 
-QTextEdit *newInventoryRemarkEdit(const QString &text, int lines)
+QPlainTextEdit *newInventoryRemarkEdit(const QString &text, int lines)
 {
-    auto *remark = new QTextEdit;
+    auto *remark = new QPlainTextEdit;
     remark->setObjectName(QStringLiteral("inventory-form-remark"));
-    remark->setAcceptRichText(false);
     remark->setPlainText(text);
+    ui::limitTextLength(remark, ui::kNoteTextMax, QStringLiteral("备注"));
     remark->setFixedHeight(remark->fontMetrics().lineSpacing() * lines + 16);
     return remark;
 }
@@ -361,6 +362,7 @@ InventoryBillLineEditor::InventoryBillLineEditor(int index, InventoryLinePtr lin
     m_remark = new QLineEdit(m_line->remark, card);
     m_remark->setObjectName(QStringLiteral("inventory-line-remark"));
     m_remark->setMinimumHeight(36);
+    ui::limitTextLength(m_remark, ui::kNoteTextMax, QStringLiteral("明细备注"));
     column->addWidget(newInventoryLabelledField(QStringLiteral("备注"), m_remark, card));
     card->setStyleSheet(card->styleSheet() + businessInputStyleSheet());
     connect(m_remark, &QLineEdit::textEdited, this, [this](const QString &text) {

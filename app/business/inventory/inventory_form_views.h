@@ -16,7 +16,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTextEdit;
+class QPlainTextEdit;
 
 namespace kestrin::business {
 
@@ -152,7 +152,7 @@ QWidget *newInventoryCentredBox(QWidget *child);
 // A form's load failure (view key "inventory-form-error"), centred.
 QWidget *newInventoryFormError(const QString &text);
 // The remark input (view key "inventory-form-remark"): plain text, lines high.
-QTextEdit *newInventoryRemarkEdit(const QString &text, int lines);
+QPlainTextEdit *newInventoryRemarkEdit(const QString &text, int lines);
 // Asks for a day between 2020 and 2100, starting at current (else today); none when left.
 QCoro::Task<std::optional<QDate>> pickInventoryDate(QWidget *over, std::optional<QDate> current);
 // Ties a filter's date field to the day it sets: a tap picks the day, the clear button removes it;

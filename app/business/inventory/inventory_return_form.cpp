@@ -17,7 +17,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QStackedWidget>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 #include <QVBoxLayout>
 
 namespace kestrin::business {
@@ -75,8 +75,8 @@ void InventoryReturnFormPage::render()
             date->setDateText(QString());
             date->setClearable(false);
         });
-        QTextEdit *remark = newInventoryRemarkEdit(m_state.remark, 3);
-        connect(remark, &QTextEdit::textChanged, this, [this, remark] { m_state.remark = remark->toPlainText(); });
+        QPlainTextEdit *remark = newInventoryRemarkEdit(m_state.remark, 3);
+        connect(remark, &QPlainTextEdit::textChanged, this, [this, remark] { m_state.remark = remark->toPlainText(); });
         ui::ColumnGrid *basics = ui::newResponsiveFieldGrid(300);
         basics->addItem(newInventoryLabelledField(m_state.sourceLabel(), source));
         basics->addItem(date);

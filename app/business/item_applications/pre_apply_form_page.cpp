@@ -14,6 +14,7 @@
 #include "app/ui/controls/page_stack.h"
 #include "app/ui/controls/snack_bar.h"
 #include "app/ui/controls/state_views.h"
+#include "app/ui/controls/text_length_limit.h"
 #include "app/ui/icons/material_icons.h"
 #include "app/ui/theme/theme.h"
 
@@ -456,6 +457,10 @@ QCoro::Task<> PreApplyFormPage::savePreApplyForm(bool submit)
         valid = !input->validate().has_value() && valid;
     if (!valid)
         co_return;
+    if (const QString overlong = ui::focusFirstOverlongTextField(this); !overlong.isEmpty()) {
+        showPreApplyMessage(overlong);
+        co_return;
+    }
     // The purchase rows' figures too: what does not read is never sent.
     if (const QString marked = ui::focusFirstMarkedNumberField(this); !marked.isEmpty()) {
         showPreApplyMessage(marked);

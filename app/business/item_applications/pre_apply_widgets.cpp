@@ -2,6 +2,7 @@
 
 #include "app/ui/controls/date_picker.h"
 #include "app/ui/controls/number_field.h"
+#include "app/ui/controls/text_length_limit.h"
 #include "app/ui/controls/time_of_day_picker.h"
 #include "app/ui/format/clock.h"
 #include "app/ui/format/date_format.h"
@@ -111,6 +112,7 @@ PreApplyTextInput::PreApplyTextInput(const QString &label, bool required, int ma
             m_line = new QLineEdit(this);
             if (keyboard == PreApplyKeyboard::phone)
                 m_line->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+            ui::limitTextLength(m_line, ui::kLineTextMax, label);
         }
         m_line->setObjectName(QStringLiteral("pre-apply-input-editor"));
         connect(m_line, &QLineEdit::textChanged, this, &PreApplyTextInput::textChanged);
@@ -119,6 +121,7 @@ PreApplyTextInput::PreApplyTextInput(const QString &label, bool required, int ma
         m_block = new QPlainTextEdit(this);
         m_block->setObjectName(QStringLiteral("pre-apply-input-editor"));
         m_block->setTabChangesFocus(true);
+        ui::limitTextLength(m_block, ui::kNoteTextMax, label);
         m_block->setFixedHeight(m_block->fontMetrics().lineSpacing() * m_maxLines + 26);
         connect(m_block, &QPlainTextEdit::textChanged, this, [this] { Q_EMIT textChanged(text()); });
         column->addWidget(m_block);

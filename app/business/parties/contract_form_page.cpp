@@ -15,6 +15,7 @@
 #include "app/ui/controls/page_stack.h"
 #include "app/ui/controls/picker_field_view.h"
 #include "app/ui/controls/snack_bar.h"
+#include "app/ui/controls/text_length_limit.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -98,6 +99,7 @@ ContractFormPage::ContractFormPage(std::optional<qint64> contractId, BusinessSes
     m_number->setReadOnly(true);
     grid->addItem(new FormFieldBox(QStringLiteral("合同编号"), m_number));
     m_name = lineEdit(QStringLiteral("business-contract-name-field"), QStringLiteral("请输入合同名称"));
+    ui::limitTextLength(m_name, ui::kLineTextMax, QStringLiteral("合同名称"));
     m_nameBox = new FormFieldBox(QStringLiteral("合同名称"), m_name);
     grid->addItem(m_nameBox);
     m_customer = new ui::PickerFieldView(QStringLiteral("客户"), QStringLiteral("请选择客户"), QStringLiteral("search"));
@@ -140,6 +142,7 @@ ContractFormPage::ContractFormPage(std::optional<qint64> contractId, BusinessSes
     m_remark->setPlaceholderText(QStringLiteral("请输入合同约定事项"));
     m_remark->setStyleSheet(businessInputStyleSheet());
     m_remark->setFixedHeight(78);
+    ui::limitTextLength(m_remark, ui::kNoteTextMax, QStringLiteral("约定事项"));
     auto *info = new QWidget;
     auto *infoColumn = new QVBoxLayout(info);
     infoColumn->setContentsMargins(0, 8, 0, 0);
@@ -397,6 +400,8 @@ QCoro::Task<> ContractFormPage::saveContract()
         ui::showSnackText(this, QStringLiteral("当前合同不是草稿状态，不能编辑。"));
         co_return;
     }
+    if (ui::refuseOverlongTextField(this))
+        co_return;
     if (!m_partyId) {
         ui::showSnackText(this, QStringLiteral("请选择客户"));
         co_return;

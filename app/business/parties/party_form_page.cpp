@@ -11,6 +11,7 @@
 #include "app/ui/controls/column_grid.h"
 #include "app/ui/controls/page_stack.h"
 #include "app/ui/controls/snack_bar.h"
+#include "app/ui/controls/text_length_limit.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -59,8 +60,10 @@ PartyFormPage::PartyFormPage(std::optional<qint64> partyId, BusinessSession *ses
     m_lockNotice->hide();
     column->addWidget(m_lockNotice);
 
-    auto line = [this](const QString &key, const QString &hint) {
+    // Every text is sent: a one-line text takes a name's length, the address and remark a note's.
+    auto line = [this](const QString &key, const QString &label, const QString &hint) {
         auto *edit = new QLineEdit;
+        ui::limitTextLength(edit, ui::kLineTextMax, label);
         edit->setObjectName(QStringLiteral("business-party-%1-field").arg(key));
         edit->setPlaceholderText(hint);
         edit->setStyleSheet(businessInputStyleSheet());
@@ -68,8 +71,9 @@ PartyFormPage::PartyFormPage(std::optional<qint64> partyId, BusinessSession *ses
         m_lines.insert(key, edit);
         return edit;
     };
-    auto area = [this](const QString &key, const QString &hint) {
+    auto area = [this](const QString &key, const QString &label, const QString &hint) {
         auto *edit = new QPlainTextEdit;
+        ui::limitTextLength(edit, ui::kNoteTextMax, label);
         edit->setObjectName(QStringLiteral("business-party-%1-field").arg(key));
         edit->setPlaceholderText(hint);
         edit->setStyleSheet(businessInputStyleSheet());
@@ -83,10 +87,10 @@ PartyFormPage::PartyFormPage(std::optional<qint64> partyId, BusinessSession *ses
     basicsColumn->setContentsMargins(0, 8, 0, 0);
     basicsColumn->setSpacing(14);
     ui::ColumnGrid *grid = ui::newResponsiveFieldGrid(300);
-    QLineEdit *code = line(QStringLiteral("partyCode"), editing ? QString() : QStringLiteral("保存后自动生成"));
+    QLineEdit *code = line(QStringLiteral("partyCode"), QStringLiteral("往来方编码"), editing ? QString() : QStringLiteral("保存后自动生成"));
     code->setReadOnly(true);
     grid->addItem(new FormFieldBox(QStringLiteral("往来方编码"), code));
-    QLineEdit *name = line(QStringLiteral("partyName"), QStringLiteral("请输入往来方名称"));
+    QLineEdit *name = line(QStringLiteral("partyName"), QStringLiteral("往来方名称"), QStringLiteral("请输入往来方名称"));
     name->setObjectName(QStringLiteral("business-party-name-field"));
     m_nameBox = new FormFieldBox(QStringLiteral("往来方名称"), name);
     grid->addItem(m_nameBox);
@@ -98,12 +102,12 @@ PartyFormPage::PartyFormPage(std::optional<qint64> partyId, BusinessSession *ses
     m_type->setCurrentIndex(-1);
     m_typeBox = new FormFieldBox(QStringLiteral("主体类型"), m_type);
     grid->addItem(m_typeBox);
-    grid->addItem(new FormFieldBox(QStringLiteral("行业"), line(QStringLiteral("industry"), QStringLiteral("请输入行业"))));
-    grid->addItem(new FormFieldBox(QStringLiteral("联系人"), line(QStringLiteral("contactPerson"), QStringLiteral("请输入联系人"))));
-    QLineEdit *mobile = line(QStringLiteral("mobile"), QStringLiteral("请输入联系电话"));
+    grid->addItem(new FormFieldBox(QStringLiteral("行业"), line(QStringLiteral("industry"), QStringLiteral("行业"), QStringLiteral("请输入行业"))));
+    grid->addItem(new FormFieldBox(QStringLiteral("联系人"), line(QStringLiteral("contactPerson"), QStringLiteral("联系人"), QStringLiteral("请输入联系人"))));
+    QLineEdit *mobile = line(QStringLiteral("mobile"), QStringLiteral("联系电话"), QStringLiteral("请输入联系电话"));
     mobile->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     grid->addItem(new FormFieldBox(QStringLiteral("联系电话"), mobile));
-    QLineEdit *email = line(QStringLiteral("email"), QStringLiteral("请输入邮箱"));
+    QLineEdit *email = line(QStringLiteral("email"), QStringLiteral("邮箱"), QStringLiteral("请输入邮箱"));
     email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
     m_emailBox = new FormFieldBox(QStringLiteral("邮箱"), email);
     grid->addItem(m_emailBox);
@@ -115,16 +119,16 @@ PartyFormPage::PartyFormPage(std::optional<qint64> partyId, BusinessSession *ses
     m_roles = new PartyRoleSelector;
     basicsColumn->addWidget(new FormFieldBox(QStringLiteral("往来角色"), m_roles));
     ui::ColumnGrid *wide = ui::newResponsiveFieldGrid(420);
-    wide->addItem(new FormFieldBox(QStringLiteral("地址"), area(QStringLiteral("address"), QStringLiteral("请输入地址"))));
-    wide->addItem(new FormFieldBox(QStringLiteral("备注"), area(QStringLiteral("remark"), QStringLiteral("请输入备注"))));
+    wide->addItem(new FormFieldBox(QStringLiteral("地址"), area(QStringLiteral("address"), QStringLiteral("地址"), QStringLiteral("请输入地址"))));
+    wide->addItem(new FormFieldBox(QStringLiteral("备注"), area(QStringLiteral("remark"), QStringLiteral("备注"), QStringLiteral("请输入备注"))));
     basicsColumn->addWidget(wide);
     column->addWidget(new BusinessFormSection(QStringLiteral("基础信息"), basics, QStringLiteral("badge")));
 
     ui::ColumnGrid *invoicing = ui::newResponsiveFieldGrid(300);
-    invoicing->addItem(new FormFieldBox(QStringLiteral("税号"), line(QStringLiteral("taxNo"), QStringLiteral("请输入税号"))));
-    invoicing->addItem(new FormFieldBox(QStringLiteral("开票抬头"), line(QStringLiteral("invoiceTitle"), QStringLiteral("请输入开票抬头"))));
-    invoicing->addItem(new FormFieldBox(QStringLiteral("开户行"), line(QStringLiteral("bankName"), QStringLiteral("请输入开户行"))));
-    invoicing->addItem(new FormFieldBox(QStringLiteral("账号"), line(QStringLiteral("bankAccount"), QStringLiteral("请输入账号"))));
+    invoicing->addItem(new FormFieldBox(QStringLiteral("税号"), line(QStringLiteral("taxNo"), QStringLiteral("税号"), QStringLiteral("请输入税号"))));
+    invoicing->addItem(new FormFieldBox(QStringLiteral("开票抬头"), line(QStringLiteral("invoiceTitle"), QStringLiteral("开票抬头"), QStringLiteral("请输入开票抬头"))));
+    invoicing->addItem(new FormFieldBox(QStringLiteral("开户行"), line(QStringLiteral("bankName"), QStringLiteral("开户行"), QStringLiteral("请输入开户行"))));
+    invoicing->addItem(new FormFieldBox(QStringLiteral("账号"), line(QStringLiteral("bankAccount"), QStringLiteral("账号"), QStringLiteral("请输入账号"))));
     auto *invoicingBox = new QWidget;
     auto *invoicingColumn = new QVBoxLayout(invoicingBox);
     invoicingColumn->setContentsMargins(0, 8, 0, 0);
@@ -262,7 +266,7 @@ QCoro::Task<> PartyFormPage::saveParty()
         co_await checkLostParty(partyFormBody(currentValues(), m_partyId));
         co_return;
     }
-    if (!validateFields())
+    if (!validateFields() || ui::refuseOverlongTextField(this))
         co_return;
     const PartyFormValues values = currentValues();
     if (!values.customerType) {

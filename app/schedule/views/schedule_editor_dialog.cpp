@@ -14,6 +14,7 @@
 #include "app/ui/controls/number_field.h"
 #include "app/ui/controls/plain_text.h"
 #include "app/ui/controls/snack_bar.h"
+#include "app/ui/controls/text_length_limit.h"
 #include "app/ui/controls/time_of_day_picker.h"
 #include "app/ui/format/clock.h"
 #include "app/ui/icons/material_icons.h"
@@ -153,6 +154,7 @@ QWidget *ScheduleEditorDialog::buildForm()
     column->setSpacing(14);
 
     m_title = formLine(QStringLiteral("desktop-schedule-editor-title"), m_form.title, form);
+    ui::limitTextLength(m_title, ui::kLineTextMax, QStringLiteral("日程标题"));
     connect(m_title, &QLineEdit::textEdited, this, [this](const QString &text) { m_form.title = text; });
     auto *titleField = scheduleLabelledField(QStringLiteral("日程标题"), m_title, form);
     m_titleError = ui::plainTextLabel(QString(), titleField);
@@ -167,6 +169,7 @@ QWidget *ScheduleEditorDialog::buildForm()
     const int lineHeight = description->fontMetrics().lineSpacing();
     description->setMinimumHeight(3 * lineHeight + 16);
     description->setMaximumHeight(5 * lineHeight + 16);
+    ui::limitTextLength(description, ui::kNoteTextMax, QStringLiteral("日程说明"));
     connect(description, &QPlainTextEdit::textChanged, this,
             [this, description] { m_form.description = description->toPlainText(); });
     column->addWidget(scheduleLabelledField(QStringLiteral("日程说明"), description, form));
@@ -198,10 +201,12 @@ QWidget *ScheduleEditorDialog::buildForm()
     showTimes();
 
     auto *location = formLine(QStringLiteral("desktop-schedule-editor-location"), m_form.location, form);
+    ui::limitTextLength(location, ui::kLineTextMax, QStringLiteral("地点"));
     connect(location, &QLineEdit::textEdited, this, [this](const QString &text) { m_form.location = text; });
     column->addWidget(scheduleLabelledField(QStringLiteral("地点"), location, form));
     auto *colour = formLine(QStringLiteral("desktop-schedule-editor-color"), m_form.color, form);
     colour->setPlaceholderText(kScheduleDefaultColour);
+    ui::limitTextLength(colour, ui::kLineTextMax, QStringLiteral("颜色"));
     connect(colour, &QLineEdit::textEdited, this, [this](const QString &text) { m_form.color = text; });
     column->addWidget(scheduleLabelledField(QStringLiteral("颜色"), colour, form));
 
@@ -476,6 +481,9 @@ QCoro::Task<> ScheduleEditorDialog::save()
             ui::showSnackText(this, problem->text);
         co_return;
     }
+    // The rows' texts too: a reminder's remark, a relation's number and title.
+    if (ui::refuseOverlongTextField(this))
+        co_return;
     setPhase(Phase::saving);
     try {
         co_await saveScheduleEvent(client, eventId, body, this);

@@ -2,6 +2,7 @@
 
 #include "app/ui/controls/number_field.h"
 #include "app/ui/controls/plain_text.h"
+#include "app/ui/controls/text_length_limit.h"
 #include "app/ui/icons/material_icons.h"
 
 #include <QComboBox>
@@ -129,6 +130,7 @@ ScheduleReminderRowView::ScheduleReminderRowView(const ScheduleReminderRow &row,
                                row.remindAt ? formatEditorTime(*row.remindAt) : QStringLiteral("请选择提醒时间"), this);
     column->addWidget(scheduleLabelledField(QStringLiteral("提醒时间"), m_time, this));
     m_remark = rowLine(QStringLiteral("schedule-reminder-remark"), row.remark, this);
+    ui::limitTextLength(m_remark, ui::kNoteTextMax, QStringLiteral("提醒备注"));
     column->addWidget(scheduleLabelledField(QStringLiteral("备注"), m_remark, this));
 
     connect(m_type, &QComboBox::activated, this, [this, set = actions.setType](int index) {
@@ -169,6 +171,8 @@ ScheduleRelationRowView::ScheduleRelationRowView(const ScheduleRelationRow &row,
     texts->setSpacing(10);
     m_number = rowLine(QStringLiteral("schedule-relation-no"), row.relationNo, this);
     m_title = rowLine(QStringLiteral("schedule-relation-title"), row.relationTitle, this);
+    ui::limitTextLength(m_number, ui::kLineTextMax, QStringLiteral("关联编号"));
+    ui::limitTextLength(m_title, ui::kLineTextMax, QStringLiteral("关联标题"));
     auto *id = new ui::NumberField(ui::NumberKind::integer, row.relationId, this);
     id->setSign(ui::NumberSign::nonNegative);
     id->setLabel(QStringLiteral("关联ID"));

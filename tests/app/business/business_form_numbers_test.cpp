@@ -14,6 +14,7 @@
 #include "app/business/shared/receivable_plans.h"
 #include "fakes/fake_sales_forms_backend.h"
 #include "parties_test_support.h"
+#include "sales_order_opening.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -96,19 +97,10 @@ struct TypedCase
 TEST(BusinessFormNumbersTest, AnOrderFieldThatDoesNotReadIsNamedAndStopsTheSave)
 {
     FakeSalesFormsBackend server;
-    server.parties = {json(R"({"id":3,"partyName":"乙方"})")};
-    server.contracts = {json(R"({"id":12,"partyId":3,"contractName":"框架合同","status":{"code":3,"value":"执行中"}})")};
-    server.plans = {json(R"({"id":41,"sourceType":1,"sourceId":12,"contractId":12,"planAmount":60,"planDate":"2027-01-01"})"),
-                    json(R"({"id":42,"sourceType":1,"sourceId":12,"contractId":12,"planAmount":40,"planDate":"2027-02-01"})")};
+    seedOrderOverContractPlans(server);
     PartiesHost host(server);
-    QWidget *page = host.push(createBusinessPage({BusinessPageId::salesOrderForm, host.session.get()}));
-    ASSERT_TRUE(kestrin::testing::waitFor([&] { return findIn<QComboBox>(page, "sales-order-party")->count() == 1; }, 3000));
-    chooseFormEntry(findIn<QComboBox>(page, "sales-order-party"), 3);
-    auto *contract = findIn<QComboBox>(page, "sales-order-contract");
-    ASSERT_TRUE(kestrin::testing::waitFor([&] { return contract->count() == 2; }, 3000));
-    chooseFormEntry(contract, 12);
-    ASSERT_TRUE(kestrin::testing::waitFor([&] { return findIn<QLineEdit>(page, "plan-amount-2") != nullptr; }, 3000));
-    replaceFormText(findIn<QLineEdit>(page, "product-0"), "服务器");
+    QWidget *page = openOrderOverContractPlans(host);
+    ASSERT_NE(findIn<QLineEdit>(page, "plan-amount-2"), nullptr);
 
     const TypedCase cases[] = {
         // The save names the marked field in its own words (and takes the person to it).

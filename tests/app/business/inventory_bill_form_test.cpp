@@ -6,7 +6,7 @@
 #include "inventory_screens_support.h"
 #include "support/snack_recorder.h"
 
-#include <QTextEdit>
+#include <QPlainTextEdit>
 
 using namespace inventory_screen_test;
 
@@ -159,7 +159,7 @@ TEST(InventoryScreens, ASaveThatNeverAnswersIsDecidedByReadingTheBill)
     run();
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return s.top<InventoryBillFormPage>() && !s.top<InventoryBillFormPage>()->state().loading; }, 2000));
     QPointer<InventoryBillFormPage> form = s.top<InventoryBillFormPage>();
-    auto *remark = form->findChild<QTextEdit *>("inventory-form-remark");
+    auto *remark = form->findChild<QPlainTextEdit *>("inventory-form-remark");
     ASSERT_NE(remark, nullptr);
     remark->setPlainText("新");
     auto *submit = form->findChild<QPushButton *>("desktop-business-form-submit");

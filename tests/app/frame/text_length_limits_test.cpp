@@ -124,6 +124,19 @@ QWidget *milestoneProgressDialog(LimitedFormContext &c)
     return dialog ? dialog : page;
 }
 
+// The cashier's entry dialog of one fund account.
+QWidget *cashierEntryDialog(LimitedFormContext &c)
+{
+    using namespace kestrin;
+    c.keep(std::make_shared<fakes::FakeCashierBackend>(c.server));
+    finance::FundAccount account;
+    account.id = 1;
+    auto *dialog = new finance::CashierJournalFormDialog(c.host, finance::createCashierRepository(*limitedFormSession(c.server)),
+                                                         {account}, 1);
+    dialog->show();
+    return dialog;
+}
+
 const QList<OverlongCase> &overlongCases()
 {
     using namespace kestrin;
@@ -140,16 +153,11 @@ const QList<OverlongCase> &overlongCases()
          "请输入项目、订单、活动或业务场景", 100, "desktop-finance-create-save-draft",
          "关联项目/业务场景：最多 100 个字，已输入 101 个字"},
         {"收支录入：摘要",
-         [](LimitedFormContext &c) -> QWidget * {
-             c.keep(std::make_shared<fakes::FakeCashierBackend>(c.server));
-             finance::FundAccount account;
-             account.id = 1;
-             auto *dialog = new finance::CashierJournalFormDialog(
-                 c.host, finance::createCashierRepository(*limitedFormSession(c.server)), {account}, 1);
-             dialog->show();
-             return dialog;
-         },
+         cashierEntryDialog,
          "desktop-cashier-entry-remark", 500, "desktop-cashier-entry-save", "摘要 / 备注：最多 500 个字，已输入 501 个字"},
+        {"收支录入：对方名称",
+         cashierEntryDialog,
+         "desktop-cashier-entry-counterparty", 100, "desktop-cashier-entry-save", "对方名称：最多 100 个字，已输入 101 个字"},
         {"工资表：备注", [](LimitedFormContext &c) { return payrollSheetWithRemark(c); }, "desktop-payroll-remark-1", 500,
          "desktop-payroll-save", "陈晓 备注：最多 500 个字，已输入 501 个字"},
         {"里程碑进度：推进记录", [](LimitedFormContext &c) { return milestoneProgressDialog(c); }, "milestone-progress-report",

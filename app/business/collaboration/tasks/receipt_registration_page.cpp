@@ -10,6 +10,7 @@
 #include "app/business/collaboration/views/collaboration_frame_views.h"
 #include "app/business/shared/business_view_parts.h"
 #include "app/ui/controls/number_field.h"
+#include "app/ui/controls/text_length_limit.h"
 #include "app/ui/format/typed_number.h"
 #include "app/ui/controls/date_picker.h"
 #include "app/ui/controls/plain_text.h"
@@ -115,10 +116,12 @@ ReceiptRegistrationPage::ReceiptRegistrationPage(backend::ApiClientPtr apiClient
     m_counterparty = taskLineEdit(QStringLiteral("receipt-counterparty"), QStringLiteral("请输入对方名称"),
                                   firstShownText({displayTextOrDash(jsonAt(m_record, "counterparty"), QString()),
                                                   displayTextOrDash(jsonAt(m_record, "partyName"), QString())}));
+    ui::limitTextLength(m_counterparty, ui::kLineTextMax, QStringLiteral("对方名称"));
     m_counterpartyField = new TaskFieldBox(QStringLiteral("receipt-counterparty"), QStringLiteral("对方名称"), m_counterparty);
     column->addWidget(m_counterpartyField);
 
     m_remark = taskMultiLineEdit(QStringLiteral("receipt-remark"), QStringLiteral("请输入备注"), receiptRemarkPrefill(m_record), 3);
+    ui::limitTextLength(m_remark, ui::kNoteTextMax, QStringLiteral("备注"));
     m_remarkField = new TaskFieldBox(QStringLiteral("receipt-remark"), QStringLiteral("备注"), m_remark);
     column->addWidget(m_remarkField);
 
@@ -236,7 +239,7 @@ Json ReceiptRegistrationPage::requestBody() const
 
 QCoro::Task<> ReceiptRegistrationPage::submitReceiptRegistration()
 {
-    if (m_submit->isBusy() || pressChecksLostWrite() || !validate())
+    if (m_submit->isBusy() || pressChecksLostWrite() || !validate() || ui::refuseOverlongTextField(this))
         co_return;
     if (!m_selectedAccountId || *m_selectedAccountId < 1) {
         showCollaborationSnack(this, QStringLiteral("请选择资金账户"));

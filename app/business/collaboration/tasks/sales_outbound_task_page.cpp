@@ -2,6 +2,7 @@
 
 #include "app/backend/answer_lost.h"
 #include "app/ui/controls/number_field.h"
+#include "app/ui/controls/text_length_limit.h"
 #include "app/ui/format/typed_number.h"
 #include "app/backend/api_exception.h"
 #include "app/backend/change_ledger.h"
@@ -172,6 +173,7 @@ QWidget *SalesOutboundTaskPage::startCard()
                            + QStringLiteral(" 的本次销售出库");
     m_remark = taskMultiLineEdit(QStringLiteral("outbound-remark"), QStringLiteral("请输入协同说明"),
                                  firstShownText({backend::textOrFallback(jsonAt(m_record, "remark")), follow}), 2);
+    ui::limitTextLength(m_remark, ui::kNoteTextMax, QStringLiteral("协同说明"));
     column->addWidget(new TaskFieldBox(QStringLiteral("outbound-remark"), QStringLiteral("协同说明"), m_remark));
     column->addWidget(outboundColumnWidget(&m_lineColumn, 10));
     m_submit = new TaskSubmitButton(QStringLiteral("outbound-submit"), QStringLiteral("发起销售出库协同"));
@@ -411,6 +413,8 @@ QCoro::Task<> SalesOutboundTaskPage::submitSalesOutboundTask()
         showCollaborationSnack(this, marked);
         co_return;
     }
+    if (ui::refuseOverlongTextField(this))
+        co_return;
     QList<OutboundLineDraft> kept;
     for (qsizetype i = 0; i < m_lines.size(); ++i) {
         if (!m_lines[i].inRange()) {

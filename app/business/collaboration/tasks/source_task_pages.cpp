@@ -2,6 +2,7 @@
 
 #include "app/backend/answer_lost.h"
 #include "app/ui/controls/number_field.h"
+#include "app/ui/controls/text_length_limit.h"
 #include "app/ui/format/typed_number.h"
 #include "app/backend/api_exception.h"
 #include "app/backend/change_ledger.h"
@@ -106,6 +107,7 @@ SourceTaskPage::SourceTaskPage(Kind kind, backend::ApiClientPtr apiClient, Json 
                                               : QStringLiteral("请跟进 ") + sourceNo
                                                     + (invoice ? QStringLiteral(" 的本次开票事项") : QStringLiteral(" 的本次收款确认"));
     m_remark = taskMultiLineEdit(QStringLiteral("task-remark"), QStringLiteral("请输入协同备注"), remark, 3);
+    ui::limitTextLength(m_remark, ui::kNoteTextMax, QStringLiteral("协同备注"));
     m_column->addWidget(new TaskFieldBox(QStringLiteral("task-remark"), QStringLiteral("协同备注"), m_remark));
 
     const QString action = invoice ? QStringLiteral("发起开票协同") : QStringLiteral("发起收款协同");
@@ -145,6 +147,8 @@ QLineEdit *SourceTaskPage::addLine(const QString &key, const QString &label, con
                                    const QString &requiredMessage, std::optional<ui::NumberKind> figure)
 {
     QLineEdit *edit = figure ? taskNumberEdit(key, *figure, ui::NumberSign::positive, hint, text) : taskLineEdit(key, hint, text);
+    if (!figure)
+        ui::limitTextLength(edit, ui::kLineTextMax, label);
     auto *box = new TaskFieldBox(key, label, edit);
     m_column->addWidget(box);
     m_fields.append({box, edit, requiredMessage});
@@ -304,7 +308,7 @@ Json SourceTaskPage::requestBody(const QString &code, qint64 sourceId, const Jso
 
 QCoro::Task<> SourceTaskPage::submit()
 {
-    if (m_submit->isBusy() || pressChecksLostWrite() || !validate())
+    if (m_submit->isBusy() || pressChecksLostWrite() || !validate() || ui::refuseOverlongTextField(this))
         co_return;
     const Json &type = jsonAt(m_record, "sourceType");
     const std::optional<QString> code = presentTextOrNull(type) ? sourceTypeCode(type) : std::nullopt;

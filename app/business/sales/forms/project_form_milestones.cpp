@@ -17,6 +17,7 @@
 #include "app/ui/controls/snack_bar.h"
 #include "app/ui/controls/state_views.h"
 #include "app/ui/format/clock.h"
+#include "app/ui/controls/text_length_limit.h"
 #include "app/ui/icons/material_icons.h"
 
 #include <QCheckBox>
@@ -44,6 +45,7 @@ ProjectFormPage::MilestoneCard ProjectFormPage::makeMilestoneCard(const Mileston
     card.remove = frame.remove;
     card.name = salesFormLineEdit(QStringLiteral("milestone-name-%1").arg(key), QString(), QStringLiteral("请输入里程碑名称"));
     card.name->setText(row.milestoneName);
+    ui::limitTextLength(card.name, ui::kLineTextMax, QStringLiteral("里程碑名称"));
     column->addWidget(new FormFieldBox(QStringLiteral("里程碑名称"), card.name));
     card.person = salesFormCombo(QStringLiteral("milestone-person-%1").arg(key));
     auto *personRow = new QWidget;

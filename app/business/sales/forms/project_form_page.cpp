@@ -19,6 +19,7 @@
 #include "app/ui/controls/snack_bar.h"
 #include "app/ui/controls/state_views.h"
 #include "app/ui/format/clock.h"
+#include "app/ui/controls/text_length_limit.h"
 #include "app/ui/icons/material_icons.h"
 
 #include <QCheckBox>
@@ -53,6 +54,7 @@ ProjectFormPage::ProjectFormPage(std::optional<qint64> projectId, BusinessSessio
     m_projectNo->setReadOnly(true);
     m_projectNoBox = new FormFieldBox(QStringLiteral("项目编号"), m_projectNo);
     m_name = salesFormLineEdit(QStringLiteral("project-name"), QString(), QStringLiteral("请输入项目名称"));
+    ui::limitTextLength(m_name, ui::kLineTextMax, QStringLiteral("项目名称"));
     m_link = new LinkedContractFields({QStringLiteral("project-customer"), QStringLiteral("project-")}, LinkedDocument::project,
                                       desktop, !editing, this);
     m_manager = salesFormCombo(QStringLiteral("project-manager"));
@@ -95,6 +97,7 @@ ProjectFormPage::ProjectFormPage(std::optional<qint64> projectId, BusinessSessio
     m_content->setPlaceholderText(QStringLiteral("请输入项目内容"));
     m_content->setStyleSheet(businessInputStyleSheet());
     m_content->setFixedHeight(96);
+    ui::limitTextLength(m_content, ui::kNoteTextMax, QStringLiteral("项目内容"));
     auto *info = new QWidget;
     auto *infoColumn = new QVBoxLayout(info);
     infoColumn->setContentsMargins(0, 8, 0, 0);
@@ -321,6 +324,8 @@ QCoro::Task<> ProjectFormPage::saveProjectForm()
         ui::showSnackText(this, *message, 4000);
         co_return;
     }
+    if (ui::refuseOverlongTextField(this))
+        co_return;
     co_await saveSalesDocument(
         this, m_session, BusinessPageId::projectForm,
         m_projectId ? QStringLiteral("项目保存失败，请稍后重试。") : QStringLiteral("项目创建失败，请稍后重试。"),

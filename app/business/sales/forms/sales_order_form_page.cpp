@@ -17,6 +17,7 @@
 #include "app/ui/controls/plain_text.h"
 #include "app/ui/controls/snack_bar.h"
 #include "app/ui/format/clock.h"
+#include "app/ui/controls/text_length_limit.h"
 #include "app/ui/icons/material_icons.h"
 
 #include <QCheckBox>
@@ -86,6 +87,7 @@ SalesOrderFormPage::SalesOrderFormPage(std::optional<qint64> orderId, BusinessSe
     m_remark->setPlaceholderText(QStringLiteral("补充订单说明、交付要求或特殊约定"));
     m_remark->setStyleSheet(businessInputStyleSheet());
     m_remark->setFixedHeight(78);
+    ui::limitTextLength(m_remark, ui::kNoteTextMax, QStringLiteral("备注"));
     auto *info = new QWidget;
     auto *infoColumn = new QVBoxLayout(info);
     infoColumn->setContentsMargins(0, 8, 0, 0);
@@ -188,6 +190,9 @@ SalesOrderFormPage::LineCard SalesOrderFormPage::makeLineCard(const SalesOrderLi
                                                  planAmountText(line.unitPrice));
     price->setLabel(QStringLiteral("单价"));
     QLineEdit *delivery = salesFormLineEdit(QStringLiteral("delivery-%1").arg(key), line.deliveryType);
+    ui::limitTextLength(product, ui::kLineTextMax, QStringLiteral("商品或服务名称"));
+    ui::limitTextLength(variant, ui::kLineTextMax, QStringLiteral("规格型号"));
+    ui::limitTextLength(delivery, ui::kLineTextMax, QStringLiteral("交付方式"));
     for (QLineEdit *edit : {product, variant, static_cast<QLineEdit *>(quantity), static_cast<QLineEdit *>(price), delivery})
         connect(edit, &QLineEdit::returnPressed, this, [this] { saveSalesOrder(); });
     connect(product, &QLineEdit::textEdited, this, [update](const QString &t) { update([&](SalesOrderLine &l) { l.productName = t; }); });
@@ -325,6 +330,8 @@ QCoro::Task<> SalesOrderFormPage::saveSalesOrder()
         ui::showSnackText(this, *message, 4000);
         co_return;
     }
+    if (ui::refuseOverlongTextField(this))
+        co_return;
     co_await saveSalesDocument(
         this, m_session, BusinessPageId::salesOrderForm,
         m_orderId ? QStringLiteral("销售订单保存失败，请稍后重试。") : QStringLiteral("销售订单创建失败，请稍后重试。"),

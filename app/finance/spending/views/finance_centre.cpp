@@ -7,7 +7,7 @@
 #include "app/finance/spending/views/spend_form_opening.h"
 #include "app/finance/spending/views/spend_page.h"
 #include "app/ui/controls/busy_line.h"
-#include "app/ui/controls/callback_end.h"
+#include "app/ui/controls/leave_for_switch.h"
 #include "app/ui/controls/page_header_bar.h"
 #include "app/ui/controls/page_stack.h"
 #include "app/ui/controls/pull_to_refresh.h"
@@ -270,34 +270,25 @@ void FinanceCentre::showSwitchWait()
 
 QCoro::Task<bool> FinanceCentre::leavePagesBeforeSpaceSwitch()
 {
-    QPointer<FinanceCentre> self = this;
     const quint64 ticket = ++m_switchTicket;  // a newer switch replaces this one
-    for (;;) {
-        if (m_navigator->pushedCount() == 0)
-            co_return true;
-        if (FinanceLeaveGuard *writing = writingPushedPage()) {
-            ++m_switchesWaitingForWrite;
+    // Each step runs only while this centre exists: the shared loop checks it after every wait.
+    co_return co_await ui::leaveForSwitch({
+        this,
+        [this] { return m_navigator->pushedCount() == 0; },
+        [this] { return writingPushedPage() != nullptr; },
+        // After the page's own reaction to the end (a saved form closes itself).
+        [this](std::function<void()> then) {
+            if (FinanceLeaveGuard *writing = writingPushedPage())
+                writing->whenWriteEnds(std::move(then));
+        },
+        [this](int change) {
+            m_switchesWaitingForWrite += change;
             showSwitchWait();
-            // After the page's own reaction to the end (a saved form closes itself).
-            co_await ui::callbackEnd([writing](std::function<void()> then) { writing->whenWriteEnds(std::move(then)); });
-            if (!self)
-                co_return false;
-            --m_switchesWaitingForWrite;
-            showSwitchWait();
-            if (ticket != m_switchTicket)
-                co_return false;
-            continue;  // the outcome may have closed the page, else its edits are asked about
-        }
-        const bool mayLeave = co_await mayLeavePushedPages();
-        if (!self || ticket != m_switchTicket)
-            co_return false;
-        if (writingPushedPage())  // a write begun meanwhile keeps its page again
-            continue;
-        if (!mayLeave)
-            co_return false;  // 继续填写: the space and the pages stay
-        m_navigator->popToRoot();
-        co_return true;
-    }
+        },
+        [this] { return mayLeavePushedPages(); },
+        [this, ticket] { return ticket == m_switchTicket; },
+        [this] { m_navigator->popToRoot(); },
+    });
 }
 
 void FinanceCentre::applyFinanceTab(int index)

@@ -17,6 +17,7 @@
 
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -380,6 +381,45 @@ TEST_F(ApprovalCentreStateTest, CompactSheetChecksInputAndStaysOpenOnFailure)
     EXPECT_TRUE(inHost<QPushButton>("mobile-approval-action-confirm")->isEnabled());
     EXPECT_EQ(workflow.requestsTo(QStringLiteral("/workflow/task/reject")).first().body,
               QByteArray(R"({"taskId":101,"comment":"金额不符"})"));
+}
+
+// An opinion beyond its 500 characters is kept whole and refused at its field, in the dialog's own
+// error line or the sheet's snack bar; nothing is sent. At its limit it goes out.
+TEST_F(ApprovalCentreStateTest, AnOpinionBeyondItsLimitIsRefusedAtItsFieldAndOneAtItIsSent)
+{
+    const QString refusal = QStringLiteral("拒绝原因：最多 500 个字，已输入 501 个字");
+    for (const bool wide : {true, false}) {
+        SCOPED_TRACE(wide ? "wide" : "compact");
+        backend.clearRequests();
+        auto state = newState(inputsOf(kestrin::ui::UserRole::finance, wide));
+        auto flow = state->startApprovalAction(row(*state, 101), ApprovalActionType::reject);
+        const char *key = wide ? "desktop-approval-action-comment" : "mobile-approval-action-comment";
+        const char *confirm = wide ? "desktop-approval-action-confirm" : "mobile-approval-action-confirm";
+        EVENTUALLY_TRUE(inHost<QPlainTextEdit>(key) != nullptr && inHost<QPlainTextEdit>(key)->isVisible(), 3000);
+        // Held weakly: a form that took the text would close and take its fields with it.
+        QPointer<QPlainTextEdit> comment = inHost<QPlainTextEdit>(key);
+        QPointer<QLabel> error = inHost<QLabel>("desktop-approval-action-error");
+        const QString overlong(501, QChar(0x5B57));
+        comment->setFocus();
+        comment->insertPlainText(overlong);
+        EXPECT_EQ(comment->toPlainText(), overlong);
+        QTest::mouseClick(inHost<QPushButton>(confirm), Qt::LeftButton);
+        if (wide)
+            EVENTUALLY_TRUE(error && error->text() == refusal, 3000);
+        else
+            EVENTUALLY_TRUE(snacks.takeShown(refusal), 3000) << snacks.shownList().toStdString();
+        EVENTUALLY_TRUE(comment && comment->window()->focusWidget() == comment, 3000) << "the refused field takes the focus";
+        kestrin::testing::waitToRuleOut(50);
+        EXPECT_TRUE(workflow.requestsTo(QStringLiteral("/workflow/task/reject")).isEmpty());
+
+        comment->selectAll();
+        comment->insertPlainText(QString(500, QChar(0x5B57)));
+        QTest::mouseClick(inHost<QPushButton>(confirm), Qt::LeftButton);
+        EVENTUALLY_EQ(workflow.requestsTo(QStringLiteral("/workflow/task/reject")).size(), 1, 3000);
+        waitForTask(std::move(flow));
+        const auto rejects = workflow.requestsTo(QStringLiteral("/workflow/task/reject"));
+        EXPECT_EQ(rejects.first().body, QByteArray(R"({"taskId":101,"comment":")") + QString(500, QChar(0x5B57)).toUtf8() + R"("})");
+    }
 }
 
 TEST_F(ApprovalCentreStateTest, CompactConfirmShowsASpinnerWhileActingThenCloses)

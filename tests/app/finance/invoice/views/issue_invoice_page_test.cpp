@@ -15,6 +15,7 @@
 #include "app/ui/theme/theme.h"
 #include "fakes/fake_collaboration_backend.h"
 #include "../invoice_test_support.h"
+#include "issue_invoice_page_support.h"
 #include "support/eventually.h"
 #include "support/pixel_checks.h"
 #include "support/screenshots.h"
@@ -39,34 +40,9 @@ using namespace kestrin::finance;
 namespace issue_invoice_page_test {
 
 using namespace invoice_testing;
+using namespace issue_invoice_testing;
 using kestrin::business::BusinessSession;
 using kestrin::fakes::FakeCollaborationBackend;
-
-void themed()
-{
-    static const bool applied = [] {
-        kestrin::ui::applyTheme(*qApp);
-        return true;
-    }();
-    (void)applied;
-}
-
-template <typename T = QWidget>
-T *waitForChild(QWidget *root, const QString &key, int ms = 3000)
-{
-    T *found = nullptr;
-    EXPECT_TRUE(kestrin::testing::waitFor([&] {
-        QApplication::processEvents();
-        found = nullptr;
-        for (QWidget *top : QApplication::topLevelWidgets())
-            if (!found && top->isVisible())
-                found = top->findChild<T *>(key);
-        if (!found)
-            found = root->findChild<T *>(key);
-        return found != nullptr && found->isVisible();
-    }, ms));
-    return found;
-}
 
 void clickCell(QTableView *view, int row, int column, QPoint inCell)
 {
@@ -190,19 +166,6 @@ QWidget *showOnEmptyRoot(kestrin::ui::PageStack &stack)
     return root;
 }
 
-// One line of 113.06 in the ready form, then 提交.
-void fillOneLineAndSubmit(IssueInvoicePage *page)
-{
-    InvoiceItemRow row;
-    row.goodsName = QStringLiteral("服务器");
-    row.taxClassificationCode = QStringLiteral("1090511");
-    row.invoiceAmount = QStringLiteral("113.06");
-    row.taxRateValue = QStringLiteral("0.13");
-    page->form()->updateItemRow(0, row, ItemField::invoiceAmount);
-    QApplication::processEvents();
-    QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("desktop-invoice-submit")), Qt::LeftButton);
-}
-
 // Opens the page on the stack (the opener's wait ends in `opened`), fills the buyer and one line
 // of 113.06 once the form is ready, and presses 提交.
 QCoro::Task<> pushFilledAndSubmit(kestrin::ui::PageStack &stack, IssueInvoicePage *page, std::optional<QVariant> &opened)
@@ -265,10 +228,7 @@ TEST(IssueInvoicePageFlow, ClosingTheWholeStackMidIssueStillTellsTheAnswerOverTh
         SCOPED_TRACE(stackGoes ? "the stack goes" : "the stack is cleared");
         FakeBackend server;
         FakeInvoiceBackend invoice(server);
-        auto held = std::make_shared<kestrin::fakes::HeldResponse>();
-        FakeResponse reply;
-        reply.held = held;
-        invoice.answer("POST", QStringLiteral("/invoice/requests"), reply);
+        const auto held = holdIssueAnswers(invoice);
         QWidget window;
         kestrin::testing::SnackRecorder snacks{&window};
         window.resize(1440, 960);
@@ -358,10 +318,7 @@ TEST(IssueInvoicePageFlow, AFailedIssueAfterLeavingBringsTheTypedFormBack)
         const bool spaceEnded = after == After::spaceSwitch || after == After::tabThenSpaceSwitch;
         FakeBackend server;
         FakeInvoiceBackend invoice(server);
-        auto held = std::make_shared<kestrin::fakes::HeldResponse>();
-        FakeResponse reply;
-        reply.held = held;
-        invoice.answer("POST", QStringLiteral("/invoice/requests"), reply);
+        const auto held = holdIssueAnswers(invoice);
         kestrin::ui::PageStack stack;
         kestrin::testing::SnackRecorder snacks{&stack};
         QWidget *root = showOnEmptyRoot(stack);
@@ -665,163 +622,6 @@ TEST(IssueInvoicePageCompact, ShowsLoadingThenTheCardsAndAScreenshot)
     EXPECT_EQ(page.findChild<QLabel *>(QStringLiteral("mobile-invoice-business-context-text"))->text(), "来源单据 SO-0009");
     EXPECT_NE(page.findChild<QWidget *>(QStringLiteral("mobile-invoice-item-0")), nullptr);
     kestrin::testing::saveScreenshot(&page, "invoice-issue-compact");
-}
-
-// An apply task whose issue still runs after the back arrow: the task list shows it busy and
-// opens no second form for it, so the task is issued once; once the answer is in and the list is
-// read again, the issued task has gone from it.
-TEST(IssueInvoicePageFlow, AnApplyTaskWhoseIssueStillRunsIsNotOpenedAgain)
-{
-    themed();
-    FakeBackend server;
-    FakeInvoiceBackend invoice(server);
-    invoice.applyTasks = invoiceJson(R"([{"id":12,"taskStatus":{"code":"TODO"},"sourceNo":"SO-12","buyerName":"丙公司",
-        "sourceType":"2","sourceId":"SO12","invoiceApplyId":12}])");
-    auto held = std::make_shared<kestrin::fakes::HeldResponse>();
-    FakeResponse reply;
-    reply.held = held;
-    invoice.answer("POST", QStringLiteral("/invoice/requests"), reply);
-    kestrin::ui::PageStack stack;
-    kestrin::testing::SnackRecorder snacks{&stack};
-    auto *list = new PendingApplyTasksPage(liveInvoiceRepository(server), {}, 0);
-    stack.setRootPage(list);
-    stack.resize(1440, 960);
-    stack.show();
-    ASSERT_TRUE(kestrin::testing::waitFor([&] { return !list->isLoading(); }, 5000));
-    auto *card = waitForChild(&stack, QStringLiteral("desktop-invoice-apply-task-12"));
-    ASSERT_NE(card, nullptr);
-    QTest::mouseClick(card, Qt::LeftButton);
-    auto *page = qobject_cast<IssueInvoicePage *>(stack.topPage());
-    ASSERT_NE(page, nullptr);
-    BlueInvoiceFormState *form = page->form();
-    ASSERT_TRUE(kestrin::testing::waitFor([&] { return form->isReadyToSubmit(); }, 5000));
-    fillOneLineAndSubmit(page);
-    ASSERT_TRUE(kestrin::testing::waitFor([&] { return held->isAttached(); }, 5000));
-    QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("desktop-invoice-back")), Qt::LeftButton);
-    ASSERT_EQ(stack.topPage(), list);
-
-    card = waitForChild(&stack, QStringLiteral("desktop-invoice-apply-task-12"));
-    ASSERT_NE(card, nullptr);
-    EXPECT_TRUE(kestrin::testing::waitFor([&] {
-        auto *busy = stack.findChild<QLabel *>(QStringLiteral("desktop-invoice-apply-task-held"));
-        return busy && busy->isVisible() && busy->text() == QStringLiteral("处理中");
-    }, 3000));
-    QTest::mouseClick(card, Qt::LeftButton);
-    QApplication::processEvents();
-    if (auto *again = qobject_cast<IssueInvoicePage *>(stack.topPage())) {
-        ADD_FAILURE() << "the running task opened again";
-        BlueInvoiceFormState *second = again->form();
-        if (kestrin::testing::waitFor([&] { return second->isReadyToSubmit(); }, 5000))
-            fillOneLineAndSubmit(again);
-    }
-    kestrin::testing::waitToRuleOut(300);
-    EXPECT_EQ(invoice.requestsTo(QStringLiteral("/invoice/requests")).size(), 1);
-
-    invoice.applyTasks = Json::array();
-    held->writeWhole(200, QByteArray::fromStdString(invoice.issueReply.dump()), "application/json");
-    ASSERT_TRUE(kestrin::testing::waitFor([&] { return list->tasks().isEmpty() && !list->isLoading(); }, 5000));
-    EXPECT_EQ(invoice.requestsTo(QStringLiteral("/invoice/requests")).size(), 1);
-}
-
-// The same task from the workbench's 待协同开票 panel: while its issue runs, and after it was taken
-// until a read of the list begun after the answer no longer shows it, the card says so and opens
-// no second form, so the task is issued once.
-TEST(IssueInvoicePageFlow, AWorkbenchCardOfAnIssuedTaskOpensNothingUntilAReadShowsItGone)
-{
-    themed();
-    FakeBackend server;
-    FakeInvoiceBackend invoice(server);
-    invoice.applyTasks = invoiceJson(R"([{"id":12,"taskStatus":{"code":"TODO"},"sourceNo":"SO-12","buyerName":"丙公司",
-        "sourceType":"2","sourceId":"SO12","invoiceApplyId":12}])");
-    auto issue = std::make_shared<kestrin::fakes::HeldResponse>();
-    FakeResponse issueReply;
-    issueReply.held = issue;
-    invoice.answer("GET", QStringLiteral("/invoice/accounts/page"), FakeResponse::json(invoiceJson(R"({"code":0,"data":[],"total":0})")));
-    invoice.answer("POST", QStringLiteral("/invoice/requests"), issueReply);
-    auto store = invoiceSession(server.baseUrl());
-    auto state = InvoiceWorkbenchState::create(store);
-    kestrin::ui::PageStack stack;
-    kestrin::testing::SnackRecorder snacks{&stack};
-    auto *workbench = new InvoiceWorkbench(state);
-    stack.setRootPage(workbench);
-    stack.resize(1440, 960);
-    stack.show();
-    state->start();
-    ASSERT_TRUE(kestrin::testing::waitFor([&] { return !state->loadBusy() && state->applyTasks().size() == 1; }, 5000));
-    const auto changes = state->repository()->changes();
-    const auto cardHeldAndClosed = [&](const QString &heldText) {
-        auto *card = waitForChild(&stack, QStringLiteral("desktop-invoice-apply-task-12"));
-        if (!card)
-            return ::testing::AssertionFailure() << "no card";
-        auto *busy = stack.findChild<QLabel *>(QStringLiteral("desktop-invoice-apply-task-held"));
-        const bool told = busy && busy->isVisible() && busy->text() == heldText;
-        QTest::mouseClick(card, Qt::LeftButton);
-        QApplication::processEvents();
-        if (auto *again = qobject_cast<IssueInvoicePage *>(stack.topPage())) {
-            BlueInvoiceFormState *second = again->form();
-            if (kestrin::testing::waitFor([&] { return second->isReadyToSubmit(); }, 5000))
-                fillOneLineAndSubmit(again);
-            return ::testing::AssertionFailure() << "the held task opened again";
-        }
-        if (!told)
-            return ::testing::AssertionFailure() << "no " << heldText.toStdString() << " on the card";
-        return ::testing::AssertionSuccess();
-    };
-
-    QTest::mouseClick(waitForChild(&stack, QStringLiteral("desktop-invoice-apply-task-12")), Qt::LeftButton);
-    auto *page = qobject_cast<IssueInvoicePage *>(stack.topPage());
-    ASSERT_NE(page, nullptr);
-    ASSERT_TRUE(kestrin::testing::waitFor([&] { return page->form()->isReadyToSubmit(); }, 5000));
-    fillOneLineAndSubmit(page);
-    ASSERT_TRUE(kestrin::testing::waitFor([&] { return issue->isAttached(); }, 5000));
-    QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("desktop-invoice-back")), Qt::LeftButton);
-    ASSERT_EQ(stack.topPage(), workbench);
-    EXPECT_TRUE(cardHeldAndClosed(QStringLiteral("处理中")));
-
-    // The answer comes while the reload after it is still out: the task stays held until it ends.
-    const QString tasksPath = QStringLiteral("/biz/collaboration/invoice-apply/page");
-    auto reload = std::make_shared<kestrin::fakes::HeldResponse>();
-    FakeResponse reloadReply;
-    reloadReply.held = reload;
-    invoice.answer("GET", tasksPath, reloadReply);
-    issue->writeWhole(200, QByteArray::fromStdString(invoice.issueReply.dump()), "application/json");
-    const auto issueHold = [&] { return changes->entriesWithPrefix(u"invoice-source:"); };
-    ASSERT_TRUE(kestrin::testing::waitFor([&] {
-        return issueHold().isEmpty() || issueHold().constFirst().status != kestrin::backend::ChangeStatus::inFlight;
-    }, 5000));
-    if (!reload->isAttached() && !state->loadBusy())
-        QTest::mouseClick(stack.findChild<QPushButton *>(QStringLiteral("desktop-invoice-workbench-refresh")), Qt::LeftButton);
-    ASSERT_TRUE(kestrin::testing::waitFor([&] { return reload->isAttached(); }, 5000));
-    EXPECT_TRUE(cardHeldAndClosed(QStringLiteral("处理中")));
-    kestrin::testing::waitToRuleOut(300);
-    EXPECT_EQ(invoice.requestsTo(QStringLiteral("/invoice/requests")).size(), 1);
-
-    invoice.clearAnswer("GET", tasksPath);
-    reload->writeWhole(200, R"({"code":0,"total":0,"data":[]})", "application/json");
-    EXPECT_TRUE(kestrin::testing::waitFor([&] { return changes->isEmpty() && state->applyTasks().isEmpty(); }, 5000));
-    EXPECT_EQ(invoice.requestsTo(QStringLiteral("/invoice/requests")).size(), 1);
-}
-
-// Only the latest read of the task list writes it: an older read that ends last does not put a
-// task back.
-TEST(PendingApplyTasksList, AnOlderReadThatEndsLastDoesNotWriteTheList)
-{
-    FakeBackend server;
-    FakeInvoiceBackend invoice(server);
-    const QString path = QStringLiteral("/biz/collaboration/invoice-apply/page");
-    PendingApplyTasksPage page(liveInvoiceRepository(server), {}, 0);
-    ASSERT_TRUE(kestrin::testing::waitFor([&] { return !page.isLoading(); }, 5000));
-    FakeResponse older = FakeResponse::json(invoiceJson(R"({"code":0,"total":1,"data":[{"id":12,"taskStatus":{"code":"TODO"}}]})"));
-    older.delayMs = 400;
-    invoice.answer("GET", path, older);
-    auto first = page.loadPendingApplyTasks();
-    ASSERT_TRUE(kestrin::testing::waitFor([&] { return server.requestsTo(path).size() == 2; }, 5000));
-    invoice.answer("GET", path, FakeResponse::json(invoiceJson(R"({"code":0,"total":0,"data":[]})")));
-    waitForTask(page.loadPendingApplyTasks());
-    waitForTask(std::move(first));
-    EXPECT_TRUE(page.tasks().isEmpty());
-    EXPECT_EQ(page.total(), 0);
-    EXPECT_FALSE(page.isLoading());
 }
 
 }  // namespace issue_invoice_page_test

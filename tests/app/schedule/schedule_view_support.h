@@ -120,13 +120,17 @@ inline bool pickDateAndTime(QDate day, std::optional<QTime> time = std::nullopt)
     return true;
 }
 
-// The text of the snack bar shown over the widget's window ("" when none).
+// The text of the newest snack bar shown over the widget's window ("" when none); failures
+// stay until closed, so older ones may stand above it.
 inline QString snackText(QWidget *over)
 {
     if (!over)
         return QString();
-    auto *label = shown<QLabel>(over->window(), QStringLiteral("desktop-snack-bar-text"));
-    return label ? label->text() : QString();
+    QString newest;
+    for (const QLabel *label : over->window()->findChildren<QLabel *>(QStringLiteral("desktop-snack-bar-text")))
+        if (label->isVisible())
+            newest = label->text();
+    return newest;
 }
 
 }  // namespace schedule_testing

@@ -104,11 +104,17 @@ struct ShownSpendForm
     QStringList failedChecks() const { return labelTexts(root(), QStringLiteral("finance-check-failed")); }
     QStringList passedChecks() const { return labelTexts(root(), QStringLiteral("finance-check-passed")); }
     QStringList overviewValues() const { return labelTexts(root(), QStringLiteral("finance-overview-value")); }
-    QString snack() const
+    // The texts of the snack bars shown over the window, oldest first (failures stay until closed).
+    QStringList snacks() const
     {
-        auto *label = stack.window()->template findChild<QLabel *>(QStringLiteral("desktop-snack-bar-text"));
-        return label && label->isVisible() ? label->text() : QString();
+        QStringList texts;
+        for (const QLabel *label : stack.window()->template findChildren<QLabel *>(QStringLiteral("desktop-snack-bar-text")))
+            if (label->isVisible())
+                texts.append(label->text());
+        return texts;
     }
+    // The newest of them, "" when none.
+    QString snack() const { return snacks().value(snacks().size() - 1); }
 
     kestrin::finance::FinanceTextField *textField(const QString &label) const { return spendTextField(root(), label); }
     kestrin::finance::FinanceSelectField *selectField(const QString &label) const { return spendSelectField(root(), label); }

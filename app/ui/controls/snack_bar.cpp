@@ -248,13 +248,20 @@ void showSnackText(QWidget *anchor, const QString &text, int ms)
     endAfter(showBar(anchor, text, {}), ms);
 }
 
-void showSnackAction(QWidget *anchor, const QString &text, SnackAction action, std::optional<int> ms)
+QWidget *showSnackAction(QWidget *anchor, const QString &text, SnackAction action, std::optional<int> ms)
 {
     if (!anchor)
-        return;
+        return nullptr;
     SnackBar *bar = showBar(anchor, text, {std::move(action)});
     if (ms)
         endAfter(bar, *ms);
+    return bar;
+}
+
+void dismissSnack(QWidget *bar)
+{
+    if (auto *snack = dynamic_cast<SnackBar *>(bar))
+        snack->dismiss();
 }
 
 void showSnackFailure(QWidget *anchor, const QString &text, std::optional<int> width)

@@ -43,6 +43,10 @@ struct SnackAction {
 // A snack bar with an action button (view key "desktop-snack-bar-action"). It stays until the user
 // presses the action (which runs it) or dismisses the bar by clicking it, or another replaces it;
 // with ms it also goes after that many milliseconds.
-void showSnackAction(QWidget *anchor, const QString &text, SnackAction action, std::optional<int> ms = std::nullopt);
+// Returns the bar (none for a null anchor), for dismissSnack when what it waits for has ended.
+QWidget *showSnackAction(QWidget *anchor, const QString &text, SnackAction action, std::optional<int> ms = std::nullopt);
+
+// Takes away a bar shown by these functions, if it is still there; the others close up.
+void dismissSnack(QWidget *bar);
 
 }  // namespace kestrin::ui

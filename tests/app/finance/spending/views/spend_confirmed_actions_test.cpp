@@ -9,8 +9,7 @@
 #include "app/finance/spending/views/reimbursement_form_view.h"
 #include "app/finance/spending/views/finance_tab_strip.h"
 #include "app/finance/spending/views/spend_form_view.h"
-#include "fakes/fake_payroll_backend.h"
-#include "finance_view_support.h"
+#include "../../payroll/views/payroll_finance_centre_fixture.h"
 #include "spend_form_view_support.h"
 
 #include <QLabel>
@@ -67,7 +66,8 @@ void startAHeldDraftSave(Form &form)
     form.spend.holdCreates();
     form.button("desktop-finance-create-save-draft")->click();
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return form.spend.createHeld(); }, 3000))
-        << form.snacks().join(" | ").toStdString() << " saving " << form.view->state()->saving() << " requests "
+        << form.snacks().join(" | ").toStdString() << " saving " << form.view->state()->saving() << " loading " << form.view->state()->loading()
+        << " draft enabled " << form.button("desktop-finance-create-save-draft")->isEnabled() << " requests "
         << form.spend.requests().size() << " last " << form.spend.requests().value(form.spend.requests().size() - 1).path.toStdString();
 }
 
@@ -90,38 +90,11 @@ bool leaveAsked()
     return false;
 }
 
-// The finance centre of the session with the payroll manager's rights, on May 2026 of the
-// payroll demonstration data.
-struct CentreWithPayroll
+// The centre of the switch rows, and its word that a switch waits for a page's save.
+struct CentreWithPayroll : FinanceCentreWithPayroll
 {
-    kestrin::ui::ClockOverride clock{QDateTime(QDate(2026, 5, 20), QTime(10, 0))};
-    FakeBackend server;
-    FakeSpendBackend spend{server};
-    kestrin::fakes::FakePayrollBackend payroll{server};
-    std::shared_ptr<kestrin::backend::SessionStore> store{spendSession(server.baseUrl())};
-    std::unique_ptr<FinanceCentre> centre;
-
-    static SignedInUser user()
-    {
-        SignedInUser signedIn = spendUser();
-        signedIn.permissionButtons = {QStringLiteral("financial:payroll:manage")};
-        return signedIn;
-    }
-
-    CentreWithPayroll()
-    {
-        kestrin::testing::applyAppThemeOnce();
-        FinanceCentreInputs inputs;
-        inputs.store = store;
-        inputs.user = user();
-        inputs.scopeKey = QStringLiteral("space-1");
-        inputs.openApprovalSection = [] {};
-        inputs.production = false;
-        centre = std::make_unique<FinanceCentre>(std::move(inputs));
-        centre->resize(1280, 820);
-        centre->show();
-        EXPECT_TRUE(kestrin::testing::waitFor([&] { return !centre->isLoading(); }, 3000));
-    }
+    CentreWithPayroll() { startCentre(); }
+    static SignedInUser user() { return payrollManager(); }
 
     QWidget *switchWaiting() const { return centre->findChild<QWidget *>(QStringLiteral("desktop-finance-switch-waiting")); }
     QString switchWaitingText() const
@@ -154,6 +127,7 @@ TEST(FinanceConfirmedActions, EachEndsWithItsOutcomeOrAWordWhateverRuns)
          [&dir] {
              ShownSpendForm<PaymentRequestFormView> form;
              auto *payment = static_cast<PaymentRequestFormState *>(form.view->state());
+             form.choose(QStringLiteral("付款类型"), QStringLiteral("行政付款"));
              form.type(QStringLiteral("付款金额"), QStringLiteral("120"));
              payment->addPickedEvidence(spendFile(dir, QStringLiteral("合同.pdf"), "pdf"));
              EVENTUALLY_EQ(labelTexts(form.root(), QStringLiteral("finance-attachment-name")), QStringList{"合同.pdf"}, 2000);

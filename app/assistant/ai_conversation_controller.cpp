@@ -74,6 +74,12 @@ void AiConversationController::showAiSnack(const QString &text) const
         ui::showSnackText(m_centre.hostPage(), text, ui::kSnackBarDefaultMs);
 }
 
+void AiConversationController::showAiFailure(const QString &text) const
+{
+    if (isMounted())
+        ui::showSnackFailure(m_centre.hostPage(), text);
+}
+
 void AiConversationController::reindexMessages()
 {
     m_indexById.clear();
@@ -351,7 +357,7 @@ QCoro::Task<> AiConversationController::createAiConversation()
             if (backend::isAnswerLost(std::current_exception()))
                 tellLostChange();
             else
-                showAiSnack(backend::apiMessageOr(std::current_exception(), QStringLiteral("新建 AI 会话失败")));
+                showAiFailure(backend::apiMessageOr(std::current_exception(), QStringLiteral("新建 AI 会话失败")));
         }
     }
 }
@@ -363,7 +369,7 @@ void AiConversationController::rememberCreated(const AiConversation &conversatio
 
 void AiConversationController::tellLostChange()
 {
-    showAiSnack(backend::kAnswerLostNotice);
+    showAiFailure(backend::kAnswerLostNotice);
     loadAiConversations(false, !m_sendInFlight);
 }
 
@@ -398,7 +404,7 @@ QCoro::Task<bool> AiConversationController::renameAiConversation(AiConversation 
         if (backend::isAnswerLost(std::current_exception()))
             tellLostChange();
         else
-            showAiSnack(backend::apiMessageOr(std::current_exception(), QStringLiteral("重命名失败，请稍后重试")));
+            showAiFailure(backend::apiMessageOr(std::current_exception(), QStringLiteral("重命名失败，请稍后重试")));
     }
     co_return false;
 }
@@ -435,7 +441,7 @@ QCoro::Task<> AiConversationController::deleteAiConversation(AiConversation conv
             if (backend::isAnswerLost(std::current_exception()))
                 tellLostChange();
             else
-                showAiSnack(backend::apiMessageOr(std::current_exception(), QStringLiteral("删除失败，请稍后重试")));
+                showAiFailure(backend::apiMessageOr(std::current_exception(), QStringLiteral("删除失败，请稍后重试")));
         }
         co_return;
     }

@@ -134,6 +134,8 @@ public:
     void resetAiState();
     void replaceAiMessage(const QString &exchange, const QString &text);
     void showAiSnack(const QString &text) const;
+    // A failure or an unknown outcome: stays over the page until the user closes it.
+    void showAiFailure(const QString &text) const;
 
     // Tests shorten the stream's limits and fix the clock that numbers exchanges.
     void setStreamLimits(AiStreamLimits limits) { m_streamLimits = limits; }

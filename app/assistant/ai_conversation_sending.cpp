@@ -258,7 +258,7 @@ QCoro::Task<bool> AiConversationController::sendAiMessage(QString displayText, A
         m_sendInFlight = false;
         apply(AiChange::status, [](AiPaneState &p) { p.sending = false; });
         if (!std::exchange(m_creationLost, false))
-            showAiSnack(QStringLiteral("暂时无法创建 AI 会话"));
+            showAiFailure(QStringLiteral("暂时无法创建 AI 会话"));
         co_return false;
     }
     const QString given = request.clientMsgNo.value_or(QString()).trimmed();

@@ -45,15 +45,16 @@ void reloadOpenChronicles(const ChroniclePageState *except)
             state->loadChronicle();
 }
 
-using AfterClose = std::shared_ptr<std::function<void(const QString &)>>;
+using AfterClose = std::shared_ptr<std::function<void(const QString &, ui::SnackTone)>>;
 
 // A write's outcome: on its page while that is open, else through what the page left behind.
-void tellWriteOutcome(const QPointer<ChroniclePageState> &page, const AfterClose &afterClose, const QString &text)
+void tellWriteOutcome(const QPointer<ChroniclePageState> &page, const AfterClose &afterClose, const QString &text,
+                      ui::SnackTone tone = ui::SnackTone::neutral)
 {
     if (page)
-        Q_EMIT page->notice(text);
+        Q_EMIT page->notice(text, tone);
     else if (*afterClose)
-        (*afterClose)(text);
+        (*afterClose)(text, tone);
 }
 
 // The members sent as null: a read that leaves them out shows them as well.
@@ -220,7 +221,7 @@ QCoro::Task<> ChroniclePageState::loadRandomMoment()
         Q_EMIT pageChanged();
     } catch (...) {
         if (guard)
-            Q_EMIT notice(chronicleErrorText(std::current_exception()));
+            Q_EMIT notice(chronicleErrorText(std::current_exception()), ui::SnackTone::error);
     }
 }
 
@@ -305,14 +306,15 @@ QCoro::Task<> ChroniclePageState::deleteMoment(Json moment)
         failure = answerLost ? backend::kAnswerLostNotice : chronicleErrorText(std::current_exception());
     }
     if (!guard) {
-        tellWriteOutcome(guard, afterClose, failure.value_or(QStringLiteral("已删除这条记录。")));
+        tellWriteOutcome(guard, afterClose, failure.value_or(QStringLiteral("已删除这条记录。")),
+                         failure ? ui::SnackTone::error : ui::SnackTone::neutral);
         if (!failure || answerLost)
             reloadOpenChronicles(nullptr);
         co_return;
     }
     m_deleting.remove(id);
     if (failure) {
-        Q_EMIT notice(*failure);
+        Q_EMIT notice(*failure, ui::SnackTone::error);
         if (!answerLost)
             co_return;
     }
@@ -484,19 +486,20 @@ QCoro::Task<> ChroniclePageState::saveMoment()
         if (answerLost)
             written = backend::kAnswerLostNotice;
         else
-            tellWriteOutcome(guard, afterClose, chronicleErrorText(std::current_exception()));
+            tellWriteOutcome(guard, afterClose, chronicleErrorText(std::current_exception()), ui::SnackTone::error);
     }
     if (written) {
+        const ui::SnackTone writtenTone = answerLost ? ui::SnackTone::error : ui::SnackTone::neutral;
         reloadOpenChronicles(guard.data());
         if (!guard) {
-            tellWriteOutcome(guard, afterClose, *written);
+            tellWriteOutcome(guard, afterClose, *written, writtenTone);
             co_return;
         }
         if (!answerLost)
             resetMomentEditor();
         else if (m_draftSerial == draftSerial)
             m_lostDraftKey = key;  // the reload's read clears the editor if the server holds it all
-        tellWriteOutcome(guard, afterClose, *written);
+        tellWriteOutcome(guard, afterClose, *written, writtenTone);
         co_await loadChronicle();
     }
     if (!guard)
@@ -548,14 +551,14 @@ QCoro::Task<> ChroniclePageState::addMomentPhotos(QWidget *pickerParent)
                 co_return;
         }
         if (guard && m_draftSerial != draft) {
-            Q_EMIT notice(QStringLiteral("编辑的记录已更换，刚上传的图片未添加。"));
+            Q_EMIT notice(QStringLiteral("编辑的记录已更换，刚上传的图片未添加。"), ui::SnackTone::error);
         } else if (guard) {
             m_photos.append(added);
             m_photos = m_photos.mid(0, kMaxMomentPhotos);
         }
     } catch (...) {
         if (guard)
-            Q_EMIT notice(chronicleErrorText(std::current_exception()));
+            Q_EMIT notice(chronicleErrorText(std::current_exception()), ui::SnackTone::error);
     }
     if (!guard)
         co_return;

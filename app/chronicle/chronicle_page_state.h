@@ -8,6 +8,7 @@
 #include "app/chronicle/chronicle_devices.h"
 #include "app/chronicle/chronicle_records.h"
 #include "app/chronicle/moment_list_model.h"
+#include "app/ui/controls/snack_bar.h"
 
 #include <QCoroTask>
 #include <QDate>
@@ -118,7 +119,7 @@ public:
     // reloads. A save whose answer was lost keeps the editor, still locked, until the reload that
     // follows: it clears when the reloaded list holds the moment, else the text stays to be sent again.
     QCoro::Task<> saveMoment();
-    void tellAfterClose(std::function<void(const QString &)> tell) { *m_afterClose = std::move(tell); }
+    void tellAfterClose(std::function<void(const QString &, ui::SnackTone)> tell) { *m_afterClose = std::move(tell); }
     // Uploads the picked photos; a file that could not be read or passes the picture cap is named
     // in a notice and left out.
     QCoro::Task<> addMomentPhotos(QWidget *pickerParent);
@@ -133,7 +134,8 @@ Q_SIGNALS:
     void pageChanged();
     void editorChanged();
     // A short message for a snack bar.
-    void notice(const QString &text);
+    // A word for the user; a failure (the error tone) stays until it is read.
+    void notice(const QString &text, kestrin::ui::SnackTone tone = kestrin::ui::SnackTone::neutral);
     // The editor took a moment: the list scrolls back to the top.
     void editingStarted();
 
@@ -161,8 +163,8 @@ private:
     QString m_title;
     QString m_content;
     bool m_saving = false;
-    std::shared_ptr<std::function<void(const QString &)>> m_afterClose =
-        std::make_shared<std::function<void(const QString &)>>();
+    std::shared_ptr<std::function<void(const QString &, ui::SnackTone)>> m_afterClose =
+        std::make_shared<std::function<void(const QString &, ui::SnackTone)>>();
     QSet<QString> m_deleting;
     bool m_uploading = false;
     quint64 m_draftSerial = 0;                // a new draft in the editor: an upload of the last one lands nowhere

@@ -216,6 +216,7 @@ private:
     bool m_startWorkspaceOpen = false;
     StartWorkspaceSave m_startWorkspaceSave;
     std::optional<RequestedItem> m_waitingItem;
+    QPointer<QWidget> m_waitingNotice;  // says the item waits; goes when the save ends
     // A space switch that waits for the start workspace's spend form.
     std::optional<ApprovalCentreInputs> m_pendingInputs;
     bool m_switchQuestionOpen = false;

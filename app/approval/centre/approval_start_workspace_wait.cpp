@@ -158,8 +158,9 @@ void ApprovalCentreState::waitForStartWorkspaceSave(RequestedItem item)
     const bool waitsAlready = m_waitingItem.has_value();
     m_waitingItem = item;
     const QPointer<ApprovalCentreState> self(this);
-    // Stays until the save's own outcome replaces it.
-    kestrin::ui::showSnackAction(m_host, QStringLiteral("正在保存支出单据，保存完成后将打开该审批"),
+    // Stays until the save has ended (its own outcome is told then) or 不再打开 is pressed.
+    kestrin::ui::dismissSnack(m_waitingNotice);
+    m_waitingNotice = kestrin::ui::showSnackAction(m_host, QStringLiteral("正在保存支出单据，保存完成后将打开该审批"),
                                  {QStringLiteral("不再打开"), [self] {
                                       if (self)
                                           self->m_waitingItem.reset();
@@ -168,11 +169,13 @@ void ApprovalCentreState::waitForStartWorkspaceSave(RequestedItem item)
         return;
     m_startWorkspaceSave.whenEnded([self] {
         // After the form's own reaction to the end (a submitted form ends the workspace).
-        if (self)
+        if (self) {
+            kestrin::ui::dismissSnack(self->m_waitingNotice);
             QTimer::singleShot(0, self, [self] {
                 if (self)
                     self->openWaitingItem();
             });
+        }
     });
 }
 

@@ -210,7 +210,7 @@ QCoro::Task<> downloadAndOpenApprovalAttachment(QWidget *view, ApprovalAttachmen
     if (failure) {
         const bool browserTookIt = !isAttachmentOpenError(failure) && openUrlExternally(url);
         if (!browserTookIt && guard)
-            ui::showSnackText(guard, failureMessage(failure, QStringLiteral("附件下载失败，请稍后重试")));
+            ui::showSnackFailure(guard, failureMessage(failure, QStringLiteral("附件下载失败，请稍后重试")));
     }
     if (guard && setOpening)
         setOpening(false);
@@ -277,7 +277,7 @@ QCoro::Task<> downloadAndOpenChatFile(QWidget *bubble, ChatFileDownloadState *st
     if (failure) {
         const QString text = failureMessage(failure, QStringLiteral("文件下载失败，请稍后重试"));
         shown->errorText = text;
-        ui::showSnackText(guard, text);
+        ui::showSnackFailure(guard, text);
     }
     shown->downloading = false;
     shown->progress.reset();

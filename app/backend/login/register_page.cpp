@@ -165,7 +165,7 @@ QCoro::Task<> RegisterPage::submitRegistration()
         co_return;
     }
     if (error) {
-        ui::showSnackText(this, registrationFailureText(error));
+        ui::showSnackFailure(this, registrationFailureText(error));
         setBusy(false);
         co_return;
     }
@@ -210,7 +210,7 @@ QCoro::Task<> RegisterPage::checkRegistration(QString phone, QString password)
         co_return;
     setBusy(false);
     if (!made) {
-        ui::showSnackText(this, kRegisterCheckFailedText);
+        ui::showSnackFailure(this, kRegisterCheckFailedText);
         co_return;
     }
     if (!*made) {

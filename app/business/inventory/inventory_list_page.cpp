@@ -270,10 +270,10 @@ QCoro::Task<> InventoryListPage::runRowAction(Json row, bool audit)
         co_return;
     if (failure && backend::isAnswerLost(failure)) {
         // The audit or delete may have been carried out: the reloaded list tells.
-        ui::showSnackText(self, kAnswerLostNotice);
+        ui::showSnackFailure(self, kAnswerLostNotice);
         co_await self->m_state.load();
     } else if (failure) {
-        ui::showSnackText(self, verb + QStringLiteral("失败：") + inventoryFailureTextForm(failure));
+        ui::showSnackFailure(self, verb + QStringLiteral("失败：") + inventoryFailureTextForm(failure));
     } else {
         ui::showSnackText(self, kind.kindWord() + (audit ? QStringLiteral("单据已审核") : QStringLiteral("单据已删除")));
         co_await self->m_state.load();

@@ -205,7 +205,7 @@ QCoro::Task<> PreApplyDetailPage::loadPreApplyDetail(bool quietly)
         if (!latest())
             co_return;
         if (quiet)
-            ui::showSnackText(this, preApplyErrorText(std::current_exception()));
+            ui::showSnackFailure(this, preApplyErrorText(std::current_exception()));
         else
             m_error = preApplyErrorText(std::current_exception());
     }

@@ -233,7 +233,7 @@ QCoro::Task<> PreApplyFormPage::uploadPreApplyAttachments()
     } catch (...) {
         if (!*alive)
             co_return;
-        ui::showSnackText(this, preApplyErrorText(std::current_exception()));
+        ui::showSnackFailure(this, preApplyErrorText(std::current_exception()));
     }
     m_uploading = false;
     renderAttachments();

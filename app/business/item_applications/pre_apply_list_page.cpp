@@ -406,7 +406,7 @@ QCoro::Task<> PreApplyListPage::runPreApplyAction(int row, PreApplyCardAction ac
         release();
         // A revoke or delete whose answer was lost may have been carried out: the reload tells.
         const bool answerLost = backend::isAnswerLost(std::current_exception());
-        ui::showSnackText(this, answerLost ? kAnswerLostNotice : preApplyErrorText(std::current_exception()));
+        ui::showSnackFailure(this, answerLost ? kAnswerLostNotice : preApplyErrorText(std::current_exception()));
         if (answerLost)
             reload();
     }

@@ -211,7 +211,7 @@ void PreApplyWorkspace::show(std::optional<QString> type)
             if (outcome && onOutcome)
                 onOutcome(*outcome);
             else if (!outcome && host)
-                ui::showSnackText(host, failure);
+                ui::showSnackFailure(host, failure);
         };
         if (m_hadInitialType) {
             inputs.backLabel = QStringLiteral("返回流程选择");

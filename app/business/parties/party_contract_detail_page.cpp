@@ -449,16 +449,16 @@ QCoro::Task<> PartyContractDetailPage::submitContractForApproval()
         // shows the state.
         if (self) {
             self->m_submitting = false;
-            ui::showSnackText(self, backend::kAnswerLostNotice);
+            ui::showSnackFailure(self, backend::kAnswerLostNotice);
             self->loadPartyOrContractDetail();  // runs on
         }
         co_return;
     } catch (const backend::ApiException &error) {
         if (self)
-            ui::showSnackText(self, error.message());
+            ui::showSnackFailure(self, error.message());
     } catch (...) {
         if (self)
-            ui::showSnackText(self, QStringLiteral("提交审批失败，请稍后重试。"));
+            ui::showSnackFailure(self, QStringLiteral("提交审批失败，请稍后重试。"));
     }
     if (self) {
         self->m_submitting = false;
@@ -485,7 +485,7 @@ QCoro::Task<> PartyContractDetailPage::editPartyOrContractFromDetail()
             co_await self->loadPartyOrContractDetail();
     } catch (...) {
         // An escaping failure would end the program: it is shown instead.
-        ui::showSnackText(self, backend::userErrorText(std::current_exception()));
+        ui::showSnackFailure(self, backend::userErrorText(std::current_exception()));
     }
     if (self) {
         self->m_editOpening = false;

@@ -186,9 +186,9 @@ void BusinessDetailPage::showFailure(const std::exception_ptr &error, const QStr
     try {
         std::rethrow_exception(error);
     } catch (const backend::ApiException &apiError) {
-        ui::showSnackText(this, apiError.message());
+        ui::showSnackFailure(this, apiError.message());
     } catch (...) {
-        ui::showSnackText(this, otherText);
+        ui::showSnackFailure(this, otherText);
     }
 }
 

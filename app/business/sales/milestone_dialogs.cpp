@@ -173,7 +173,7 @@ QCoro::Task<> saveMilestoneProgress(std::shared_ptr<MilestoneProgressState> stat
         co_return;
     }
     if (page)
-        ui::showSnackText(page, backend::apiMessageOr(failure, QStringLiteral("里程碑进度保存失败，请稍后重试。")));
+        ui::showSnackFailure(page, backend::apiMessageOr(failure, QStringLiteral("里程碑进度保存失败，请稍后重试。")));
     state->submitting = false;
     state->sync();
 }
@@ -204,7 +204,7 @@ QCoro::Task<> showMilestoneLog(QWidget *page, backend::ApiClientPtr client, Json
         entries = co_await loadMilestoneLog(client, *id);
     } catch (...) {
         if (guard)
-            ui::showSnackText(guard, backend::apiMessageOr(std::current_exception(), QStringLiteral("推进日志加载失败，请稍后重试。")));
+            ui::showSnackFailure(guard, backend::apiMessageOr(std::current_exception(), QStringLiteral("推进日志加载失败，请稍后重试。")));
         co_return;
     }
     if (!guard)

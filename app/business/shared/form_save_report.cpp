@@ -19,7 +19,7 @@ void FormSaveReport::finish(QWidget *page, const std::optional<QString> &failure
 {
     const QString text = failure.value_or(notice);
     if (m_anchor && !text.isEmpty())
-        ui::showSnackText(m_anchor, text, 4000);
+        ui::showSnack(m_anchor, text, failure ? ui::SnackTone::error : ui::SnackTone::neutral);
     if (failure)
         return;
     if (!page) {
@@ -34,7 +34,7 @@ void FormSaveReport::finish(QWidget *page, const std::optional<QString> &failure
 void FormSaveReport::finishAnswerLost(QWidget *page, std::optional<qint64> documentId) const
 {
     if (m_anchor)
-        ui::showSnackText(m_anchor, kAnswerLostNotice, 4000);
+        ui::showSnackFailure(m_anchor, kAnswerLostNotice);
     if (m_session)
         m_session->notifySavedAfterClose(m_form, documentId);
     if (page)
@@ -87,7 +87,7 @@ QCoro::Task<LostSaveState> LostSaveFlow::check(QWidget *page, FormSaveReport rep
         if (!self)
             report.finishAnswerLost(nullptr, documentId);  // the lists the page came from check it
         else if (report.anchor())
-            ui::showSnackText(report.anchor(), kLostSaveUnknownText, 4000);
+            ui::showSnackFailure(report.anchor(), kLostSaveUnknownText);
         co_return LostSaveState::unknown;
     }
     if (check->verdict == HeldWriteVerdict::written) {

@@ -138,7 +138,8 @@ ChroniclePage::ChroniclePage(ChroniclePageInputs inputs, QWidget *parent) : QWid
     connect(m_state, &ChroniclePageState::pageChanged, this, &ChroniclePage::syncPage);
     connect(m_state->moments(), &QAbstractItemModel::modelReset, this, &ChroniclePage::syncPage);
     connect(m_state->moments(), &QAbstractItemModel::rowsInserted, this, &ChroniclePage::syncPage);
-    connect(m_state, &ChroniclePageState::notice, this, [this](const QString &text) { ui::showSnackText(this, text); });
+    connect(m_state, &ChroniclePageState::notice, this,
+            [this](const QString &text, ui::SnackTone tone) { ui::showSnack(this, text, tone); });
     connect(m_state, &ChroniclePageState::editingStarted, this, [this] {
         auto *scroll = new QPropertyAnimation(m_scroll->verticalScrollBar(), "value", this);
         scroll->setDuration(260);
@@ -153,9 +154,9 @@ ChroniclePage::ChroniclePage(ChroniclePageInputs inputs, QWidget *parent) : QWid
 ChroniclePage::~ChroniclePage()
 {
     // A save still running outlives the page: its outcome shows on the window.
-    m_state->tellAfterClose([window = QPointer<QWidget>(window())](const QString &text) {
+    m_state->tellAfterClose([window = QPointer<QWidget>(window())](const QString &text, ui::SnackTone tone) {
         if (window)
-            ui::showSnackText(window, text);
+            ui::showSnack(window, text, tone);
     });
 }
 

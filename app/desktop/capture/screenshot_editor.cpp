@@ -242,7 +242,7 @@ QCoro::Task<void> ScreenshotEditor::runExport()
         co_return;
     if (failed) {
         m_state.exportFailed();
-        ui::showSnackText(this, QStringLiteral("截图生成失败，请重新框选后再试"));
+        ui::showSnackFailure(this, QStringLiteral("截图生成失败，请重新框选后再试"));
         co_return;
     }
     m_state.exportSucceeded();

@@ -79,6 +79,7 @@ QList<MonthlyTaxLine> PayrollPageState::computeEmployeeTaxLines(qint64 employeeI
     QList<MonthlyTaxLine> lines;
     Quantity income, legal, special, additional, other, paid;
     const QStringList months = yearToDateMonths();
+    const bool lockedStoredTax = !sheetEditable() && sheetHasPersonalTax();
     for (const QString &month : months) {
         const bool selected = month == m_selectedMonth;
         const PayrollRecord *record = nullptr;
@@ -132,6 +133,11 @@ QList<MonthlyTaxLine> PayrollPageState::computeEmployeeTaxLines(qint64 employeeI
             Money monthTax = centsOf(toQuantity(payable) + -nextPaid);
             if (!(monthTax > Money()))
                 monthTax = Money();
+            // A submitted or approved month withholds the tax stored with it, as its sheet and
+            // export show it, whatever the year to date gives now.
+            if (selected && lockedStoredTax)
+                if (const std::optional<Money> stored = record->deductionValues.find(QLatin1String(kPersonalTaxKey)))
+                    monthTax = *stored;
             MonthlyTaxLine line;
             line.employeeId = employeeId;
             line.employeeName = record->employeeName;

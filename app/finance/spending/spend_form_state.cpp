@@ -100,7 +100,7 @@ QCoro::Task<> SpendFormState::checkLostSave()
     m_checking = false;
     if (!written) {
         Q_EMIT changed();
-        Q_EMIT message(QStringLiteral("核对失败：") + failure + QStringLiteral("。请稍后点击“重新核对”"));
+        Q_EMIT message(QStringLiteral("核对失败：") + failure + QStringLiteral("。请稍后点击“重新核对”"), kestrin::ui::SnackTone::error);
         co_return;
     }
     changes->settle(key, begunAt);
@@ -167,16 +167,16 @@ QCoro::Task<> SpendFormState::save(bool submit)
         co_await finish(outcome);
     } catch (const kestrin::ui::MoneyOverflow &) {
         if (self)
-            Q_EMIT message(failurePrefix + QStringLiteral("金额超出可处理的范围，请检查金额"));
+            Q_EMIT message(failurePrefix + QStringLiteral("金额超出可处理的范围，请检查金额"), kestrin::ui::SnackTone::error);
     } catch (const kestrin::backend::ChangeHeldError &held) {
         if (self)
-            Q_EMIT message(kestrin::backend::userErrorText(held));
+            Q_EMIT message(kestrin::backend::userErrorText(held), kestrin::ui::SnackTone::error);
     } catch (...) {
         if (kestrin::backend::isAnswerLost(std::current_exception())) {
             // The document may have been made: the ledger holds the save until a check settles it.
             const QString notice = kestrin::business::kAnswerLostNotice;
             if (self) {
-                Q_EMIT message(notice);
+                Q_EMIT message(notice, kestrin::ui::SnackTone::error);
                 lostSave = true;
             } else if (late) {
                 late(std::nullopt, notice);
@@ -186,7 +186,7 @@ QCoro::Task<> SpendFormState::save(bool submit)
         } else {
             const QString failure = failurePrefix + kestrin::backend::userErrorText(std::current_exception());
             if (self)
-                Q_EMIT message(failure);
+                Q_EMIT message(failure, kestrin::ui::SnackTone::error);
             else if (late)
                 late(std::nullopt, failure);
         }
@@ -246,7 +246,7 @@ QCoro::Task<> SpendFormState::loadDraft(FinanceSpendScene scene, QString failure
     } catch (...) {
         if (self) {
             m_draftLoadError = failurePrefix + kestrin::backend::userErrorText(std::current_exception());
-            Q_EMIT message(*m_draftLoadError);
+            Q_EMIT message(*m_draftLoadError, kestrin::ui::SnackTone::error);
         }
     }
     if (self) {

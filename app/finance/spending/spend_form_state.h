@@ -6,6 +6,7 @@
 #include "app/backend/session_store.h"
 #include "app/finance/spending/spend_attachments.h"
 #include "app/finance/spending/spend_repository.h"
+#include "app/ui/controls/snack_bar.h"
 
 #include <QObject>
 #include <QPointer>
@@ -107,7 +108,8 @@ public:
 
 Q_SIGNALS:
     void changed();
-    void message(const QString &text);
+    // A word for the user; a failure (the error tone) stays until it is read.
+    void message(const QString &text, kestrin::ui::SnackTone tone = kestrin::ui::SnackTone::neutral);
 
 protected:
     SpendFormState(SpendFormInputs inputs, QObject *parent);

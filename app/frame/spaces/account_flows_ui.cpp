@@ -44,9 +44,9 @@ QCoro::Task<> chooseAndSwitchSpace(QWidget *frame, std::shared_ptr<backend::Sess
         failure = std::current_exception();
     }
     if (failure && guard)
-        ui::showSnackText(guard, backend::isAnswerLost(failure)
-                                     ? backend::kSpaceSwitchUnknownText
-                                     : QStringLiteral("空间切换失败：") + backend::userErrorText(failure));
+        ui::showSnackFailure(guard, backend::isAnswerLost(failure)
+                                        ? backend::kSpaceSwitchUnknownText
+                                        : QStringLiteral("空间切换失败：") + backend::userErrorText(failure));
 }
 
 QCoro::Task<> confirmLogout(QWidget *frame, std::shared_ptr<backend::SessionStore> store)

@@ -508,8 +508,8 @@ QCoro::Task<> ScheduleDetailPanel::runOperation(QString title, QString message, 
         if (!self)
             co_return;
         answerLost = backend::isAnswerLost(std::current_exception());
-        ui::showSnackText(this, answerLost ? backend::kAnswerLostNotice
-                                           : backend::apiMessageOr(std::current_exception(), QStringLiteral("操作失败，请稍后重试")));
+        ui::showSnackFailure(this, answerLost ? backend::kAnswerLostNotice
+                                              : backend::apiMessageOr(std::current_exception(), QStringLiteral("操作失败，请稍后重试")));
     }
     m_busy = false;
     // The change may have been made: the event is read again, which also settles it.

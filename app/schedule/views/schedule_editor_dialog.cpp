@@ -494,11 +494,11 @@ QCoro::Task<> ScheduleEditorDialog::save()
         if (!self)
             co_return;
         if (!backend::isAnswerLost(std::current_exception())) {
-            ui::showSnackText(this, backend::apiMessageOr(std::current_exception(), QStringLiteral("保存日程失败，请稍后重试")));
+            ui::showSnackFailure(this, backend::apiMessageOr(std::current_exception(), QStringLiteral("保存日程失败，请稍后重试")));
             setPhase(Phase::editing);
             co_return;
         }
-        ui::showSnackText(this, backend::kAnswerLostNotice);
+        ui::showSnackFailure(this, backend::kAnswerLostNotice);
     }
     co_await checkHeldSave(key, body);
 }
@@ -515,7 +515,7 @@ QCoro::Task<> ScheduleEditorDialog::checkHeldSave(QString key, Json body)
         co_return;
     if (!check) {
         if (client->changes()->statusOf(key) == backend::ChangeStatus::outcomeUnknown) {
-            ui::showSnackText(this, QStringLiteral("暂时无法核对保存结果，请点击“重新核对”再试"));
+            ui::showSnackFailure(this, QStringLiteral("暂时无法核对保存结果，请点击“重新核对”再试"));
             setPhase(Phase::unknown);
         } else {
             setPhase(Phase::editing);

@@ -2,6 +2,8 @@
 // store on in-memory secure storage, and waiting for widgets.
 #pragma once
 
+#include "support/snack_texts.h"
+
 #include "support/isolated_preferences.h"
 
 #include "app/backend/session_store.h"
@@ -62,7 +64,7 @@ inline QString toastText(const QWidget *host)
 // The snack bar's text in the window of w, empty while none is shown.
 inline QString snackText(const QWidget *w)
 {
-    return labelText(w->window(), QStringLiteral("desktop-snack-bar-text"));
+    return kestrin::testing::newestSnackText(w->window());
 }
 
 inline void applyAppTheme()

@@ -74,7 +74,7 @@ TEST(ChronicleDelete, GoesOnWhenThePageClosesAndTellsItsOutcome)
             rig.backend.failCall(QStringLiteral("delete"), QString::fromUtf8(c.failure));
         auto state = rig.state();
         auto told = std::make_shared<QStringList>();
-        state->tellAfterClose([told](const QString &text) { told->append(text); });
+        state->tellAfterClose([told](const QString &text, kestrin::ui::SnackTone) { told->append(text); });
         waitForTask(state->loadChronicle());
         auto removal = state->deleteMoment(json(R"({"id":1})"));
         ASSERT_TRUE(kestrin::testing::waitFor([&] { return rig.targets("/biz/tessel/moments/").size() == 1; }));

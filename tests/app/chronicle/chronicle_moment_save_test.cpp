@@ -203,7 +203,7 @@ TEST(ChronicleSave, GoesOnWhenThePageClosesAndTellsItsOutcome)
             rig.backend.failCall(QStringLiteral("save"), QString::fromUtf8(c.failure));
         auto state = rig.state();
         auto told = std::make_shared<QStringList>();
-        state->tellAfterClose([told](const QString &text) { told->append(text); });
+        state->tellAfterClose([told](const QString &text, kestrin::ui::SnackTone) { told->append(text); });
         state->start();
         waitForTask(state->loadChronicle());
         state->setContentText(QStringLiteral("今天的云很低"));

@@ -485,7 +485,12 @@ TEST_F(ApprovalSectionTest, AnItemAskedForWhileTheEmbeddedSpendFormSavesOpensWhe
     spend.failCreates(QStringLiteral("服务繁忙"));
     submitAndAskForTheItem(form);
     spend.releaseCreates();
+    // The failure stays to be read; the word that the item waits goes with the save.
+    EVENTUALLY_TRUE(snacks.takeShownWhere([](const QString &text) { return text.contains(QStringLiteral("服务繁忙")); }), 3000)
+        << snacks.shownList().toStdString();
+    EVENTUALLY_TRUE(!app.find<QPushButton>(QStringLiteral("desktop-snack-bar-action")), 3000);
     ASSERT_NO_FATAL_FAILURE(keepTypedFormAfterFailedSave(form));
+    EXPECT_NE(app.find<QPushButton>(QStringLiteral("desktop-snack-bar-close")), nullptr);
 
     // Failed again, and given up: the item takes the form's place.
     submitAndAskForTheItem(form);

@@ -6,6 +6,7 @@
 #include "schedule_test_support.h"
 #include "support/eventually.h"
 #include "support/snack_recorder.h"
+#include "support/snack_texts.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -120,13 +121,10 @@ inline bool pickDateAndTime(QDate day, std::optional<QTime> time = std::nullopt)
     return true;
 }
 
-// The text of the snack bar shown over the widget's window ("" when none).
+// The text of the newest snack bar shown over the widget's window ("" when none).
 inline QString snackText(QWidget *over)
 {
-    if (!over)
-        return QString();
-    auto *label = shown<QLabel>(over->window(), QStringLiteral("desktop-snack-bar-text"));
-    return label ? label->text() : QString();
+    return over ? kestrin::testing::newestSnackText(over->window()) : QString();
 }
 
 }  // namespace schedule_testing

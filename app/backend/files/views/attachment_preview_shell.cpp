@@ -197,7 +197,7 @@ QCoro::Task<> AttachmentPreviewShell::saveAttachmentAs()
     if (!self)
         co_return;
     if (failure)
-        ui::showSnackText(this, failureText(failure, QStringLiteral("文件保存失败")));
+        ui::showSnackFailure(this, failureText(failure, QStringLiteral("文件保存失败")));
     else if (saved)
         ui::showSnackText(this, QStringLiteral("文件已保存"));
     setBusy(false);
@@ -219,7 +219,7 @@ QCoro::Task<> AttachmentPreviewShell::openAttachmentWithSystem()
     if (!self)
         co_return;
     if (failure)
-        ui::showSnackText(this, failureText(failure, QStringLiteral("文件打开失败")));
+        ui::showSnackFailure(this, failureText(failure, QStringLiteral("文件打开失败")));
     setBusy(false);
 }
 

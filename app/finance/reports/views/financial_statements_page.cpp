@@ -210,7 +210,7 @@ FinancialStatementsPage::FinancialStatementsPage(std::shared_ptr<backend::Sessio
     FinancialStatementsState *state = m_state;
     connect(m_keyword, &QLineEdit::textChanged, state, &FinancialStatementsState::setKeyword);
     connect(m_keyword, &QLineEdit::returnPressed, state, [state] { state->queryParties(); });
-    connect(m_state, &FinancialStatementsState::partyQueryFailed, this, [this](const QString &text) { ui::showSnackText(this, text, 4000); });
+    connect(m_state, &FinancialStatementsState::partyQueryFailed, this, [this](const QString &text) { ui::showSnackFailure(this, text); });
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     QLineEdit *keyword = m_keyword;

@@ -389,7 +389,7 @@ void FinanceCentre::showDocuments()
 
 void FinanceCentre::showLoadFailure(const QString &kindName, std::exception_ptr error)
 {
-    ui::showSnackText(this, kindName + QStringLiteral("加载失败：") + backend::userErrorText(error), ui::kSnackBarDefaultMs);
+    ui::showSnackFailure(this, kindName + QStringLiteral("加载失败：") + backend::userErrorText(error));
 }
 
 QCoro::Task<> FinanceCentre::reloadFinanceDocuments()

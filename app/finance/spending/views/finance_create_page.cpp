@@ -256,10 +256,12 @@ void FinanceCreatePage::setHeldNotice(const QString &text)
 
 void FinanceCreatePage::applyLocks()
 {
-    // Typing before the stored document is read would be overwritten by it, or saved over it.
+    // Typing before the stored document is read would be overwritten by it, or saved over it; a
+    // change made while a save runs (a deleted line or file, a typed figure) would not be in what
+    // it sends, and a save that ends the form would drop it without a word.
     const bool unread = m_loading || m_loadFailed;
     if (m_body)
-        m_body->setEnabled(!unread);
+        m_body->setEnabled(!unread && !m_submitting);
     // A running save keeps its form: a failure leaves the text for another try.
     m_back->setEnabled(!m_submitting);
     if (m_cancel)

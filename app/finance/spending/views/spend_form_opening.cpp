@@ -29,7 +29,7 @@ SpendLateResultHandler lateSpendResultReport(QWidget *anchor, ui::FinanceSpendSc
     return [anchor = QPointer<QWidget>(anchor), scene, reloadOpener = std::move(reloadOpener)](
                std::optional<ui::FinanceCreateOutcome> outcome, const QString &failure) {
         if (!outcome) {
-            ui::showSnackText(anchor, failure, ui::kSnackBarDefaultMs);
+            ui::showSnackFailure(anchor, failure);
             return;
         }
         const QString done = *outcome == ui::FinanceCreateOutcome::submitted ? QStringLiteral("已提交审批")

@@ -29,7 +29,8 @@ SpendFormView::SpendFormView(SpendFormState *state, const QString &keySuffix, Sp
     m_page = new FinanceCreatePage(keySuffix, std::move(actions), this);
     m_pages = new QStackedLayout(this);
     m_pages->addWidget(m_page);
-    connect(m_state, &SpendFormState::message, this, [this](const QString &text) { kestrin::ui::showSnackText(this, text); });
+    connect(m_state, &SpendFormState::message, this,
+            [this](const QString &text, kestrin::ui::SnackTone tone) { kestrin::ui::showSnack(this, text, tone); });
 }
 
 void SpendFormView::saveUnlessMarked(bool submit)

@@ -208,6 +208,16 @@ TEST_F(PayrollYearToDate, AMonthThatCanNoLongerBeEditedShowsAndExportsItsStoredT
         EXPECT_EQ(cell("1:deduction:personal-tax"), "4321");
         EXPECT_FALSE(state->sheetDirty());
 
+        // The 个税计算器 tab reads the year to date and says the same as the sheet.
+        state->switchManagementTab(DesktopPayrollManagementTab::tax);
+        settle();
+        ASSERT_TRUE(state->taxDataReady());
+        const QList<MonthlyTaxLine> lines = state->computeTaxLinesForMonth();
+        ASSERT_EQ(lines.size(), 1);
+        EXPECT_EQ(lines[0].monthTax, Money::fromYuan(4321));
+        EXPECT_EQ(cell("1:deduction:personal-tax"), "4321");
+        EXPECT_FALSE(state->sheetDirty());
+
         run(state->exportPayrollCsv());
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));

@@ -1,10 +1,9 @@
 // The payroll page from the spend page's 工资薪金: pushed on the finance navigator with the
 // centre's values, closed by its own header button and by 查看审批 (which switches to approvals),
 // and a finance tab or space switch asks before it drops typed payroll edits.
-#include "../../spending/views/finance_view_support.h"
+#include "payroll_finance_centre_fixture.h"
 #include "app/finance/payroll/views/payroll_page.h"
 #include "app/finance/spending/views/finance_tab_strip.h"
-#include "fakes/fake_payroll_backend.h"
 
 #include <QLabel>
 
@@ -15,32 +14,10 @@ namespace payroll_finance_entry_test {
 using namespace finance_view_testing;
 using kestrin::finance::PayrollPage;
 
-class PayrollFinanceEntry : public ::testing::Test
+class PayrollFinanceEntry : public ::testing::Test, protected FinanceCentreWithPayroll
 {
 protected:
-    kestrin::ui::ClockOverride clock{QDateTime(QDate(2026, 5, 20), QTime(10, 0))};
-    FakeBackend server;
-    FakeSpendBackend spend{server};
-    kestrin::fakes::FakePayrollBackend payroll{server};
-    std::shared_ptr<kestrin::backend::SessionStore> store{spendSession(server.baseUrl())};
-    std::unique_ptr<FinanceCentre> centre;
-    int approvalsOpened = 0;
-
-    void SetUp() override
-    {
-        kestrin::testing::applyAppThemeOnce();
-        FinanceCentreInputs inputs;
-        inputs.store = store;
-        inputs.user = spendUser();
-        inputs.user.permissionButtons = {QStringLiteral("financial:payroll:manage")};
-        inputs.scopeKey = QStringLiteral("space-1");
-        inputs.openApprovalSection = [this] { ++approvalsOpened; };
-        inputs.production = false;
-        centre = std::make_unique<FinanceCentre>(std::move(inputs));
-        centre->resize(1280, 820);
-        centre->show();
-        EVENTUALLY_TRUE(!centre->isLoading(), 3000);
-    }
+    void SetUp() override { startCentre(); }
 
     PayrollPage *openPayroll()
     {

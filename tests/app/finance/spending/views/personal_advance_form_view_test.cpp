@@ -2,6 +2,7 @@
 // cards following, the draft filling the editors, the save closing the page.
 #include "app/finance/spending/views/personal_advance_form_view.h"
 #include "spend_form_view_support.h"
+#include "app/ui/controls/snack_bar.h"
 #include "support/screenshots.h"
 
 #include <gtest/gtest.h>
@@ -82,6 +83,39 @@ TEST(PersonalAdvanceFormView, AnAmountThatDoesNotReadStopsTheSubmitAndTakesTheFo
     EVENTUALLY_TRUE(form.snack().endsWith(QStringLiteral("金额请用“.”表示小数")), 2000) << form.snack().toStdString();
     EXPECT_TRUE(amountEditor->hasFocus());
     EXPECT_TRUE(form.spend.creates().isEmpty());
+}
+
+// A failed save's word stays until it is closed: the next failure stands beside it, and a passing
+// notice shown after them comes and goes while both are still there.
+TEST(PersonalAdvanceFormView, FailedSavesStayReadableUntilClosed)
+{
+    Form form;
+    fillProjectAdvance(form, QStringLiteral("800"));
+    form.spend.failCreates(QStringLiteral("服务繁忙"));
+    form.button("desktop-finance-create-submit")->click();
+    EVENTUALLY_TRUE(form.snack().contains(QStringLiteral("服务繁忙")), 3000) << form.snacks().join(" | ").toStdString();
+    const QString first = form.snack();
+    EVENTUALLY_TRUE(form.button("desktop-finance-create-save-draft")->isEnabled(), 3000);
+    form.spend.failCreates(QStringLiteral("额度已用完"));
+    form.button("desktop-finance-create-save-draft")->click();
+    EVENTUALLY_TRUE(form.snack().contains(QStringLiteral("额度已用完")), 3000) << form.snacks().join(" | ").toStdString();
+    const QString second = form.snack();
+    EXPECT_NE(first, second);
+
+    // A passing word (an amount that does not read) ends by itself; the failures do not.
+    qobject_cast<QLineEdit *>(form.textField(QStringLiteral("借支金额"))->editor())->clear();
+    form.type(QStringLiteral("借支金额"), QStringLiteral("1,5"));
+    form.button("desktop-finance-create-submit")->click();
+    EVENTUALLY_TRUE(form.snack().endsWith(QStringLiteral("金额请用“.”表示小数")), 3000) << form.snacks().join(" | ").toStdString();
+    EVENTUALLY_EQ(form.snacks(), (QStringList{first, second}), kestrin::ui::kSnackBarDefaultMs * 3);
+    EXPECT_EQ(form.spend.creates().size(), 2);
+
+    QWidget *window = form.stack.window();
+    auto *close = window->findChild<QPushButton *>(QStringLiteral("desktop-snack-bar-close"));
+    ASSERT_NE(close, nullptr);
+    EXPECT_EQ(close->accessibleName(), "关闭提示");
+    QTest::mouseClick(close, Qt::LeftButton);
+    EVENTUALLY_EQ(form.snacks(), (QStringList{second}), 3000);
 }
 
 TEST(PersonalAdvanceFormView, DraftFillsTheEditorsAndNamesItsCode)

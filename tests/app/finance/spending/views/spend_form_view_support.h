@@ -7,6 +7,7 @@
 #include "app/ui/controls/page_stack.h"
 #include "support/app_theme.h"
 #include "support/eventually.h"
+#include "support/snack_texts.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -104,11 +105,9 @@ struct ShownSpendForm
     QStringList failedChecks() const { return labelTexts(root(), QStringLiteral("finance-check-failed")); }
     QStringList passedChecks() const { return labelTexts(root(), QStringLiteral("finance-check-passed")); }
     QStringList overviewValues() const { return labelTexts(root(), QStringLiteral("finance-overview-value")); }
-    QString snack() const
-    {
-        auto *label = stack.window()->template findChild<QLabel *>(QStringLiteral("desktop-snack-bar-text"));
-        return label && label->isVisible() ? label->text() : QString();
-    }
+    // The snack bars shown over the window, oldest first (failures stay until closed), and the newest.
+    QStringList snacks() const { return kestrin::testing::shownSnackTexts(stack.window()); }
+    QString snack() const { return kestrin::testing::newestSnackText(stack.window()); }
 
     kestrin::finance::FinanceTextField *textField(const QString &label) const { return spendTextField(root(), label); }
     kestrin::finance::FinanceSelectField *selectField(const QString &label) const { return spendSelectField(root(), label); }

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace kestrin::backend {
 
@@ -25,6 +26,12 @@ struct CreatedList
     std::function<QList<Json>(const Json &reply)> rowsOf;
     // A row's id as text. Unset: its "id", a number or a text.
     std::function<QString(const Json &row)> idOf;
+    // When a row's document was made or last sent (milliseconds since the epoch), where the row
+    // tells it: a row from well before a send cannot be what the send made.
+    std::function<std::optional<qint64>(const Json &row)> madeAtOf;
+    // The list gives its newest documents first (with madeAtOf): a read ends at the first page
+    // whose every row is from before the send, since everything after it is older still.
+    bool newestFirst = false;
 };
 
 }  // namespace kestrin::backend

@@ -1,6 +1,9 @@
 #include "app/backend/written_reader.h"
 
 #include "app/backend/api_exception.h"
+#include "app/ui/format/clock.h"
+
+#include <algorithm>
 
 namespace kestrin::backend {
 
@@ -48,6 +51,23 @@ QCoro::Task<bool> rowShownNow(std::function<bool(const Json &row)> test, Json ro
     co_return test(row);
 }
 
+// Whether row's document was made before sentAtMs, by more than the clocks may differ.
+bool madeBeforeSend(const CreatedList &list, const Json &row, std::optional<qint64> sentAtMs)
+{
+    if (!sentAtMs || !list.madeAtOf)
+        return false;
+    const std::optional<qint64> madeAt = list.madeAtOf(row);
+    return madeAt && *madeAt < *sentAtMs - kSendClockSlackMs;
+}
+
+// A newest-first page with rows, every one from before the send: no later page holds a newer one.
+bool pageEndsRead(const CreatedList &list, const ListedPage &read, std::optional<qint64> sentAtMs)
+{
+    return list.newestFirst && !read.rows.isEmpty()
+           && std::all_of(read.rows.cbegin(), read.rows.cend(),
+                          [&](const Json &row) { return madeBeforeSend(list, row, sentAtMs); });
+}
+
 [[noreturn]] void throwListTooLong()
 {
     throw ApiException(QStringLiteral("列表过长，无法核对"));
@@ -75,19 +95,20 @@ QString listedRowId(const CreatedList &list, const Json &row)
 QCoro::Task<QSet<QString>> readListedIds(ApiClient &client, CreatedList list)
 {
     QSet<QString> ids;
+    const qint64 now = kestrin::ui::currentDateTime().toMSecsSinceEpoch();
     for (int page = 0; page < kWrittenReadMostPages; ++page) {
         const ListedPage read = co_await readListedPage(client, list, page);
         for (const Json &row : read.rows)
             if (const QString id = listedRowId(list, row); !id.isEmpty())
                 ids.insert(id);
-        if (read.last)
+        if (read.last || pageEndsRead(list, read, now))
             co_return ids;
     }
     throwListTooLong();
 }
 
 QCoro::Task<CreateReadOutcome> readWhetherCreated(ApiClientPtr client, CreatedList list, RowShowsSent shows,
-                                                  std::optional<QSet<QString>> listedBefore)
+                                                  std::optional<QSet<QString>> listedBefore, std::optional<qint64> sentAtMs)
 {
     try {
         for (int page = 0; page < kWrittenReadMostPages; ++page) {
@@ -96,6 +117,8 @@ QCoro::Task<CreateReadOutcome> readWhetherCreated(ApiClientPtr client, CreatedLi
                 const QString id = listedRowId(list, row);
                 if (listedBefore && listedBefore->contains(id))
                     continue;  // there before the send: it cannot be the document the send made
+                if (madeBeforeSend(list, row, sentAtMs))
+                    continue;
                 if (!co_await shows(row))
                     continue;
                 // Without the ids listed before, or a row that names none, it may be one made
@@ -104,7 +127,7 @@ QCoro::Task<CreateReadOutcome> readWhetherCreated(ApiClientPtr client, CreatedLi
                     co_return CreateReadOutcome{};
                 co_return CreateReadOutcome{CreateFinding::written, id, {}};
             }
-            if (read.last)
+            if (read.last || pageEndsRead(list, read, sentAtMs))
                 co_return CreateReadOutcome{CreateFinding::notWritten, {}, {}};
         }
         throwListTooLong();

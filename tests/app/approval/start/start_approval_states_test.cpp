@@ -3,6 +3,7 @@
 #include "support/loopback_timeouts.h"
 #include "app/approval/start/start_approval_form_state.h"
 #include "app/approval/start/start_approval_page_state.h"
+#include "app/approval/start/lost_start_check.h"
 
 #include "app/approval/views/start/start_field_views.h"
 #include "app/approval/workflow/live_workflow_repository.h"
@@ -208,6 +209,66 @@ TEST_F(StartApprovalStatesTest, AStartWhoseAnswerWasLostIsNotSentAgain)
     EXPECT_TRUE(form->submitting());
     EXPECT_EQ(unknownCount, 1);
     EXPECT_EQ(submittedCount, 0);
+}
+
+// A start whose answer was lost holds its process, not only its form: a start form of the same
+// process opened afterwards says the outcome is unknown and sends nothing. A read of the initiated
+// instances settles it only where a row that was not listed before the send shows the title and
+// form data sent; an identical earlier instance proves nothing.
+TEST_F(StartApprovalStatesTest, AStartFormOfAProcessWhoseStartWasLostSendsNothingUntilTheInitiatedListShowsIt)
+{
+    const QString initiated = QStringLiteral("/workflow/instance/my-initiated");
+    const Json earlier = Json::parse(R"({"id":500,"title":"年假","formData":{"days":2,"proof":[],"day":null}})");
+    workflow.data().lists[initiated] = Json::array({earlier});
+    FakeResponse dropped = FakeResponse::envelope(1);
+    dropped.cutAfterBodyBytes = 5;
+    backend.respond("POST", QStringLiteral("/workflow/instance/start"), dropped);
+    {
+        auto first = loadedForm();
+        first->title = QStringLiteral("年假");
+        first->form.texts[QStringLiteral("days")] = QStringLiteral("2");
+        first->nextApprovers = QStringList{QStringLiteral("1001")};
+        waitForTask(first->submitStartForm());
+        ASSERT_EQ(unknownCount, 1);
+    }
+    const Json sent = workflow.requestsTo(QStringLiteral("/workflow/instance/start")).first().json();
+    backend.respond("POST", QStringLiteral("/workflow/instance/start"), FakeResponse::envelope(2));
+
+    // The form opened later checks at once; the list cannot be read, so it stays held.
+    backend.respond("GET", initiated, FakeResponse::envelope(nullptr, 500, QStringLiteral("服务繁忙")));
+    auto second = loadedForm();
+    EVENTUALLY_TRUE(services.messages.contains(QStringLiteral("核对未能确定上次发起的结果，请稍后点击“重新核对”")), 3000)
+        << services.messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(second->heldNotice().isEmpty());
+    second->title = QStringLiteral("年假");
+    second->form.texts[QStringLiteral("days")] = QStringLiteral("2");
+    second->nextApprovers = QStringList{QStringLiteral("1001")};
+    waitForTask(second->submitStartForm());
+    EXPECT_EQ(workflow.requestsTo(QStringLiteral("/workflow/instance/start")).size(), 1);
+
+    // A list read (as the centre's after its initiated list loads) that shows only the earlier twin,
+    // or a new instance with other form data, leaves it held.
+    backend.respond("GET", initiated, FakeResponse::json({{"code", 0}, {"data", Json::array({earlier})}, {"total", 1}}));
+    const auto client = kestrin::testing::loopbackClient(backend.baseUrl());
+    client->setChanges(repository->changes());
+    waitForTask(checkLostStarts(client, false));
+    Json other = earlier;
+    other["id"] = 501;
+    other["formData"]["days"] = 3;
+    backend.respond("GET", initiated, FakeResponse::json({{"code", 0}, {"data", Json::array({other, earlier})}, {"total", 2}}));
+    waitForTask(checkLostStarts(client, false));
+    EXPECT_FALSE(second->heldNotice().isEmpty());
+
+    // One that shows the start frees the process; the new form may then be sent.
+    Json made = earlier;
+    made["id"] = 502;
+    made["formData"] = sent["formData"];
+    backend.respond("GET", initiated, FakeResponse::json({{"code", 0}, {"data", Json::array({made, earlier})}, {"total", 2}}));
+    waitForTask(checkLostStarts(client, false));
+    EXPECT_TRUE(second->heldNotice().isEmpty());
+    waitForTask(second->submitStartForm());
+    EXPECT_EQ(workflow.requestsTo(QStringLiteral("/workflow/instance/start")).size(), 2);
+    EXPECT_EQ(submittedCount, 1);
 }
 
 TEST_F(StartApprovalStatesTest, PickedFilesRespectSizeAndCountLimits)

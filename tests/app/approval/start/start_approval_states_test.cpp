@@ -105,6 +105,24 @@ protected:
         return form;
     }
     const WorkflowFormField &field(const StartApprovalFormState &form, int index) { return form.detail()->formFields[index]; }
+    // A loaded form, filled and submitted once; its answer is cut off.
+    std::unique_ptr<StartApprovalFormState> submittedWithItsAnswerLost()
+    {
+        FakeResponse dropped = FakeResponse::envelope(1);
+        dropped.cutAfterBodyBytes = 5;
+        backend.respond("POST", QStringLiteral("/workflow/instance/start"), dropped);
+        auto form = loadedForm();
+        fillLeave(*form);
+        waitForTask(form->submitStartForm());
+        return form;
+    }
+    // A two-day leave with its approver: a form that may be sent.
+    static void fillLeave(StartApprovalFormState &form)
+    {
+        form.title = QStringLiteral("年假");
+        form.form.texts[QStringLiteral("days")] = QStringLiteral("2");
+        form.nextApprovers = QStringList{QStringLiteral("1001")};
+    }
 };
 
 }  // namespace
@@ -195,14 +213,7 @@ TEST_F(StartApprovalStatesTest, NumberFieldsGoOutAsReadOrStopTheStart)
 // nothing more and hands over to what shows the outcome instead of reporting a failure.
 TEST_F(StartApprovalStatesTest, AStartWhoseAnswerWasLostIsNotSentAgain)
 {
-    FakeResponse dropped = FakeResponse::envelope(1);
-    dropped.cutAfterBodyBytes = 5;
-    backend.respond("POST", QStringLiteral("/workflow/instance/start"), dropped);
-    auto form = loadedForm();
-    form->title = QStringLiteral("年假");
-    form->form.texts[QStringLiteral("days")] = QStringLiteral("2");
-    form->nextApprovers = QStringList{QStringLiteral("1001")};
-    waitForTask(form->submitStartForm());
+    auto form = submittedWithItsAnswerLost();
     waitForTask(form->submitStartForm());
     EXPECT_EQ(workflow.requestsTo(QStringLiteral("/workflow/instance/start")).size(), 1);
     EXPECT_TRUE(services.messages.isEmpty()) << services.messages.join(QLatin1Char('|')).toStdString();
@@ -220,17 +231,8 @@ TEST_F(StartApprovalStatesTest, AStartFormOfAProcessWhoseStartWasLostSendsNothin
     const QString initiated = QStringLiteral("/workflow/instance/my-initiated");
     const Json earlier = Json::parse(R"({"id":500,"title":"年假","formData":{"days":2,"proof":[],"day":null}})");
     workflow.data().lists[initiated] = Json::array({earlier});
-    FakeResponse dropped = FakeResponse::envelope(1);
-    dropped.cutAfterBodyBytes = 5;
-    backend.respond("POST", QStringLiteral("/workflow/instance/start"), dropped);
-    {
-        auto first = loadedForm();
-        first->title = QStringLiteral("年假");
-        first->form.texts[QStringLiteral("days")] = QStringLiteral("2");
-        first->nextApprovers = QStringList{QStringLiteral("1001")};
-        waitForTask(first->submitStartForm());
-        ASSERT_EQ(unknownCount, 1);
-    }
+    submittedWithItsAnswerLost().reset();
+    ASSERT_EQ(unknownCount, 1);
     const Json sent = workflow.requestsTo(QStringLiteral("/workflow/instance/start")).first().json();
     backend.respond("POST", QStringLiteral("/workflow/instance/start"), FakeResponse::envelope(2));
 
@@ -240,9 +242,7 @@ TEST_F(StartApprovalStatesTest, AStartFormOfAProcessWhoseStartWasLostSendsNothin
     EVENTUALLY_TRUE(services.messages.contains(QStringLiteral("核对未能确定上次发起的结果，请稍后点击“重新核对”")), 3000)
         << services.messages.join(QLatin1Char('|')).toStdString();
     EXPECT_FALSE(second->heldNotice().isEmpty());
-    second->title = QStringLiteral("年假");
-    second->form.texts[QStringLiteral("days")] = QStringLiteral("2");
-    second->nextApprovers = QStringList{QStringLiteral("1001")};
+    fillLeave(*second);
     waitForTask(second->submitStartForm());
     EXPECT_EQ(workflow.requestsTo(QStringLiteral("/workflow/instance/start")).size(), 1);
 

@@ -77,7 +77,7 @@ QStringList approvalKeyPrefixesShownBy(ApprovalBucket bucket)
     case ApprovalBucket::done:
         return {};
     case ApprovalBucket::initiated:
-        return {kInstanceKind + QLatin1Char(':'), kStartKind + QLatin1Char(':')};
+        return {kInstanceKind + QLatin1Char(':')};
     default:
         return {kindOf(bucket) + QLatin1Char(':')};
     }
@@ -86,6 +86,16 @@ QStringList approvalKeyPrefixesShownBy(ApprovalBucket bucket)
 QString newApprovalStartKey()
 {
     return kestrin::backend::changeKey(kStartKind, QUuid::createUuid().toString(QUuid::WithoutBraces));
+}
+
+QString approvalStartKeyPrefix()
+{
+    return kStartKind + QLatin1Char(':');
+}
+
+QString approvalStartProcessKey(qint64 definitionId)
+{
+    return kestrin::backend::changeKey(u"approval-start", QString::number(definitionId));
 }
 
 }  // namespace kestrin::approval

@@ -3,8 +3,11 @@
 //   "approval-task:<task id>"          claim, approve, reject, return (a to-do item)
 //   "approval-instance:<instance id>"  urge, revoke (an item the user started)
 //   "approval-cc:<cc id>"              marking a copy read
-//   "create:approval-start:<uuid>"     starting an approval (no id yet: the form's own identity)
-// Each kind is shown by one list: a load of that list begun after a lost answer settles its entries.
+//   "create:approval-start:<uuid>"     starting an approval (no id yet: the form's own identity),
+//   with "approval-start:<definition id>"  held as well, so every start form of the process sees it
+// Each kind of action is shown by one list: a load of that list begun after a lost answer settles
+// its entries. A start is decided only by a read of the initiated list that compares what was sent
+// (lost_start_check.h).
 #pragma once
 
 #include "app/approval/approval_page.h"
@@ -23,5 +26,9 @@ QString approvalChangeAction(ApprovalActionType type);
 QStringList approvalKeyPrefixesShownBy(ApprovalBucket bucket);
 // The key of a start form's submit, made once per opened form.
 QString newApprovalStartKey();
+// "create:approval-start:": the prefix of every start form's key.
+QString approvalStartKeyPrefix();
+// "approval-start:<definition id>": what every start of the process is held under too.
+QString approvalStartProcessKey(qint64 definitionId);
 
 }  // namespace kestrin::approval

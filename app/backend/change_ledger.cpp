@@ -1,5 +1,6 @@
 #include "app/backend/change_ledger.h"
 
+#include "app/ui/format/clock.h"
 #include "app/ui/format/money.h"
 
 #include <algorithm>
@@ -74,6 +75,7 @@ std::optional<quint64> ChangeLedger::enter(const ChangeRequest &change, std::opt
     entry.kind = change.kind.isEmpty() ? kindOfKey(entry.keys.first()) : change.kind;
     entry.action = change.action;
     entry.sent = std::move(sent);
+    entry.enteredAtMs = ui::currentDateTime().toMSecsSinceEpoch();
     for (const QString &key : std::as_const(entry.keys))
         m_byKey.insert(key, entry.ticket);
     const quint64 ticket = entry.ticket;

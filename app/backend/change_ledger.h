@@ -48,6 +48,7 @@ struct ChangeEntry
     std::optional<Json> sent; // the body as sent, for the read that decides whether it was written
     quint64 lostAt = 0;       // the ledger's clock when its answer was lost
     quint64 answeredAt = 0;   // the ledger's clock when it began to wait for a read
+    qint64 enteredAtMs = 0;   // the wall clock when it was entered, just before it was sent
     // A create's: the ids its list showed before it was sent (none when that read failed).
     std::optional<QSet<QString>> listedBefore;
 };

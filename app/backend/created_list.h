@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace kestrin::backend {
 
@@ -25,9 +26,17 @@ struct CreatedList
     std::function<QList<Json>(const Json &reply)> rowsOf;
     // A row's id as text. Unset: its "id", a number or a text.
     std::function<QString(const Json &row)> idOf;
-    // For a list ordered newest first: true for a row older than what is sent, so neither it nor any
-    // row after it can be the new document, and the reads stop there. Unset: read to the end.
-    std::function<bool(const Json &row)> olderThanTheSend;
+    // When a row's document was made or last sent (milliseconds since the epoch), where the row
+    // tells it: a row from well before a send cannot be what the send made.
+    std::function<std::optional<qint64>(const Json &row)> madeAtOf;
+    // The list gives its newest documents first (with madeAtOf): a read ends at the first page
+    // whose every row is from before the send, since everything after it is older still.
+    // It is, as far as its rows show: a page out of that order makes the read go to the end.
+    bool newestFirst = false;
+    // Rows made before this are never the new document (with madeAtOf). Unset: the send's time (or,
+    // for the read before it, now) less the clocks' slack. A list ordered by a date the sender typed
+    // (a journal's business day) gives the start of that day instead.
+    std::optional<qint64> candidatesFromMs;
 };
 
 }  // namespace kestrin::backend

@@ -1,6 +1,9 @@
 #include "app/backend/written_reader.h"
 
 #include "app/backend/api_exception.h"
+#include "app/ui/format/clock.h"
+
+#include <algorithm>
 
 namespace kestrin::backend {
 
@@ -14,19 +17,6 @@ struct ListedPage
     QList<Json> rows;
     bool last = true;
 };
-
-// The page's rows up to the first one older than the send; the page is then the last one read.
-void cutAtOlderRows(const CreatedList &list, ListedPage &read)
-{
-    if (!list.olderThanTheSend)
-        return;
-    for (qsizetype index = 0; index < read.rows.size(); ++index)
-        if (list.olderThanTheSend(read.rows.at(index))) {
-            read.rows.resize(index);
-            read.last = true;
-            return;
-        }
-}
 
 QList<Json> defaultListedRows(const Json &reply)
 {
@@ -53,7 +43,6 @@ QCoro::Task<ListedPage> readListedPage(ApiClient &client, CreatedList list, int 
     const Json &topTotal = jsonAt(reply, "total");
     const qint64 total = readJsonInt(topTotal.is_null() ? jsonAt(jsonAt(reply, "data"), "total") : topTotal);
     read.last = !list.paged || read.rows.size() < list.pageSize || (total > 0 && qint64(page + 1) * list.pageSize >= total);
-    cutAtOlderRows(list, read);
     co_return read;
 }
 
@@ -61,6 +50,65 @@ QCoro::Task<bool> rowShownNow(std::function<bool(const Json &row)> test, Json ro
 {
     co_return test(row);
 }
+
+// Where the rows that may be the new document begin: the list's own bound, else the time given less
+// the clocks' slack. None: every row may be.
+std::optional<qint64> candidatesFrom(const CreatedList &list, std::optional<qint64> sentAtMs)
+{
+    if (!list.madeAtOf)
+        return std::nullopt;
+    if (list.candidatesFromMs)
+        return list.candidatesFromMs;
+    if (sentAtMs)
+        return *sentAtMs - kSendClockSlackMs;
+    return std::nullopt;
+}
+
+// Whether row's document was made before the candidates begin.
+bool madeBeforeCandidates(const CreatedList &list, const Json &row, std::optional<qint64> from)
+{
+    if (!from)
+        return false;
+    const std::optional<qint64> madeAt = list.madeAtOf(row);
+    return madeAt && *madeAt < *from;
+}
+
+// Whether a list said to be newest first keeps to it, page after page, as far as its rows tell
+// their times. A server that orders otherwise is read to the end: an early stop could miss the row.
+class NewestFirstWatch
+{
+public:
+    explicit NewestFirstWatch(const CreatedList &list) : m_list(list), m_kept(list.newestFirst && list.madeAtOf) {}
+
+    void see(const ListedPage &read)
+    {
+        if (!m_kept)
+            return;
+        for (const Json &row : read.rows) {
+            const std::optional<qint64> madeAt = m_list.madeAtOf(row);
+            if (!madeAt)
+                continue;
+            if (m_last && *madeAt > *m_last) {
+                m_kept = false;
+                return;
+            }
+            m_last = madeAt;
+        }
+    }
+
+    // A page with rows, every one from before the candidates: no later page holds a newer one.
+    bool pageEndsRead(const ListedPage &read, std::optional<qint64> from) const
+    {
+        return m_kept && from && !read.rows.isEmpty()
+               && std::all_of(read.rows.cbegin(), read.rows.cend(),
+                              [&](const Json &row) { return madeBeforeCandidates(m_list, row, from); });
+    }
+
+private:
+    const CreatedList &m_list;
+    bool m_kept;
+    std::optional<qint64> m_last;
+};
 
 [[noreturn]] void throwListTooLong()
 {
@@ -89,27 +137,35 @@ QString listedRowId(const CreatedList &list, const Json &row)
 QCoro::Task<QSet<QString>> readListedIds(ApiClient &client, CreatedList list)
 {
     QSet<QString> ids;
+    const std::optional<qint64> from = candidatesFrom(list, kestrin::ui::currentDateTime().toMSecsSinceEpoch());
+    NewestFirstWatch order(list);
     for (int page = 0; page < kWrittenReadMostPages; ++page) {
         const ListedPage read = co_await readListedPage(client, list, page);
+        order.see(read);
         for (const Json &row : read.rows)
             if (const QString id = listedRowId(list, row); !id.isEmpty())
                 ids.insert(id);
-        if (read.last)
+        if (read.last || order.pageEndsRead(read, from))
             co_return ids;
     }
     throwListTooLong();
 }
 
 QCoro::Task<CreateReadOutcome> readWhetherCreated(ApiClientPtr client, CreatedList list, RowShowsSent shows,
-                                                  std::optional<QSet<QString>> listedBefore)
+                                                  std::optional<QSet<QString>> listedBefore, std::optional<qint64> sentAtMs)
 {
     try {
+        const std::optional<qint64> from = candidatesFrom(list, sentAtMs);
+        NewestFirstWatch order(list);
         for (int page = 0; page < kWrittenReadMostPages; ++page) {
             const ListedPage read = co_await readListedPage(*client, list, page);
+            order.see(read);
             for (const Json &row : read.rows) {
                 const QString id = listedRowId(list, row);
                 if (listedBefore && listedBefore->contains(id))
                     continue;  // there before the send: it cannot be the document the send made
+                if (madeBeforeCandidates(list, row, from))
+                    continue;
                 if (!co_await shows(row))
                     continue;
                 // Without the ids listed before, or a row that names none, it may be one made
@@ -118,7 +174,7 @@ QCoro::Task<CreateReadOutcome> readWhetherCreated(ApiClientPtr client, CreatedLi
                     co_return CreateReadOutcome{};
                 co_return CreateReadOutcome{CreateFinding::written, id, {}};
             }
-            if (read.last)
+            if (read.last || order.pageEndsRead(read, from))
                 co_return CreateReadOutcome{CreateFinding::notWritten, {}, {}};
         }
         throwListTooLong();

@@ -37,14 +37,22 @@ inline const QString kEarlierTwinText = QStringLiteral("已有内容相同的单
 
 QString listedRowId(const CreatedList &list, const Json &row);
 
-// The ids list shows now. Taken before a create is sent (the sender holds client); a failed read fails.
+// Clocks of client and server may differ by this much: only a row made longer than this before
+// a send is taken as older than it.
+inline constexpr qint64 kSendClockSlackMs = 30LL * 60 * 1000;
+
+// The ids list shows now. Taken before a create is sent (the sender holds client); a failed read
+// fails. A newest-first list is read only down to its first page from before now.
 QCoro::Task<QSet<QString>> readListedIds(ApiClient &client, CreatedList list);
 
 // Reads list through and decides: written with the first row, not listed before, that shows the
 // body; not written when no row shows it; undecided when a read fails, or when a row shows it that
 // may have been there before (no listedBefore, or a row without an id while listedBefore has some).
 // An empty listedBefore: the list held nothing, so any row that shows the body counts.
+// sentAtMs, when the list tells rows' times (madeAtOf): rows made before the send are passed over
+// unread, and a newest-first list is read only down to its first page of such rows.
 QCoro::Task<CreateReadOutcome> readWhetherCreated(ApiClientPtr client, CreatedList list, RowShowsSent shows,
-                                                  std::optional<QSet<QString>> listedBefore);
+                                                  std::optional<QSet<QString>> listedBefore,
+                                                  std::optional<qint64> sentAtMs = std::nullopt);
 
 }  // namespace kestrin::backend

@@ -1,12 +1,14 @@
 #include "app/approval/centre/approval_centre_state.h"
 
 #include "app/approval/approval_change_keys.h"
+#include "app/approval/start/lost_start_check.h"
 #include "app/approval/views/approval_action_dialog.h"
 #include "app/approval/views/approval_action_sheet.h"
 #include "app/approval/views/approval_result_notice.h"
 #include "app/backend/answer_lost.h"
 #include "app/backend/api_url.h"
 #include "app/backend/change_ledger.h"
+#include "app/backend/session_api_client.h"
 #include "app/backend/session_store.h"
 #include "app/backend/user_error_text.h"
 #include "app/ui/controls/dialog_end.h"
@@ -90,6 +92,18 @@ void ApprovalCentreState::settleShownOutcomes()
                     if (key.startsWith(prefix))
                         ledger->settle(key, shownAt);
     }
+    const quint64 initiatedAt = m_model->bucketState(ApprovalBucket::initiated).shownAtClock;
+    if (initiatedAt != 0 && initiatedAt != m_startsCheckedAt && !ledger->entriesWithPrefix(approvalStartKeyPrefix()).isEmpty()) {
+        m_startsCheckedAt = initiatedAt;
+        checkStartsAfterInitiatedLoad();  // runs on
+    }
+}
+
+QCoro::Task<> ApprovalCentreState::checkStartsAfterInitiatedLoad()
+{
+    // The client holds the space's ledger; the read outlives the centre if it must.
+    if (const kestrin::backend::ApiClientPtr client = kestrin::backend::createSessionApiClient(m_sessionStore))
+        co_await checkLostStarts(client, false);
 }
 
 QList<ApprovalActionType> ApprovalCentreState::offeredActions(const ApprovalTask &task,

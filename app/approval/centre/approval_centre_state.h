@@ -194,6 +194,9 @@ private:
     // Settles the ledger's entries shown by the lists loaded since: a load begun after an answer
     // was lost shows whether the action was carried out.
     void settleShownOutcomes();
+    // Starts of unknown outcome are settled by a read of the initiated instances that shows what was
+    // sent, begun once the initiated list has loaded again; one it does not show stays held.
+    QCoro::Task<> checkStartsAfterInitiatedLoad();
     QCoro::Task<> performConfirmedAction(QPointer<ApprovalActionDialog> dialog, ApprovalTask task, ApprovalActionType type);
     void openCompactActionSheet(const ApprovalTask &task, ApprovalActionType type, const std::optional<ApprovalDetail> &detail);
     QCoro::Task<> confirmCompactApprovalAction(QPointer<ApprovalActionSheet> sheet,
@@ -205,6 +208,7 @@ private:
     QPointer<QWidget> m_host;
     bool m_productionBuild;
     ApprovalCentreModel *m_model = nullptr;
+    quint64 m_startsCheckedAt = 0;  // the initiated list's load whose starts were checked
     QString m_searchText;
     QTimer m_searchDebounce;
     QHash<ApprovalBucket, double> m_scrollOffsets;

@@ -3,6 +3,7 @@
 #include "app/approval/approval_change_keys.h"
 
 #include "app/backend/answer_lost.h"
+#include "app/backend/change_ledger.h"
 #include "app/backend/user_error_text.h"
 #include "app/ui/format/clock.h"
 
@@ -37,7 +38,40 @@ StartApprovalFormState::StartApprovalFormState(WorkflowRepositoryPtr repository,
     , m_onSubmitted(std::move(onSubmitted))
     , m_startKey(newApprovalStartKey())
 {
+    if (const auto changes = m_repository->changes())
+        connect(changes.get(), &kestrin::backend::ChangeLedger::changed, this, &StartApprovalFormState::changed);
     loadStartForm();  // runs on
+    if (!heldNotice().isEmpty())
+        checkEarlierStart();  // runs on
+}
+
+QString StartApprovalFormState::heldNotice() const
+{
+    const auto changes = m_repository->changes();
+    if (m_submitting || !changes)
+        return {};
+    const std::optional<kestrin::backend::ChangeStatus> status = changes->statusOf(approvalStartProcessKey(m_definition.id));
+    if (status != kestrin::backend::ChangeStatus::outcomeUnknown)
+        return {};
+    return m_checking ? QStringLiteral("正在核对上次发起的结果…")
+                      : QStringLiteral("上次发起的该流程未收到答复，结果未知，正在核对。请点击“重新核对”，核对前不能提交");
+}
+
+QCoro::Task<> StartApprovalFormState::checkEarlierStart()
+{
+    const QPointer<StartApprovalFormState> self(this);
+    const WorkflowRepositoryPtr repository = m_repository;
+    if (m_checking || heldNotice().isEmpty())
+        co_return;
+    m_checking = true;
+    Q_EMIT changed();
+    co_await repository->checkLostStarts();
+    if (!self)
+        co_return;
+    m_checking = false;
+    Q_EMIT changed();
+    m_services.showMessage(heldNotice().isEmpty() ? QStringLiteral("已核对上次发起的结果，可以提交")
+                                                  : QStringLiteral("核对未能确定上次发起的结果，请稍后点击“重新核对”"));
 }
 
 QCoro::Task<> StartApprovalFormState::loadStartForm()
@@ -174,6 +208,10 @@ QCoro::Task<> StartApprovalFormState::submitStartForm()
     const WorkflowRepositoryPtr repository = m_repository;
     if (!m_detail || m_submitting)
         co_return;
+    if (const QString held = heldNotice(); !held.isEmpty()) {
+        m_services.showMessage(held);
+        co_return;
+    }
     if (title.trimmed().isEmpty()) {
         m_services.showMessage(QStringLiteral("请填写流程标题"));
         co_return;

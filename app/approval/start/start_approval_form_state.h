@@ -35,6 +35,11 @@ public:
     bool loading() const { return m_loading; }
     // Also true for good after a start whose answer was lost: it is not sent again.
     bool submitting() const { return m_submitting; }
+    // While a start of this process sent by another form (closed since) has an unknown outcome:
+    // what the form says with its "重新核对"; the form sends nothing meanwhile. Empty otherwise.
+    QString heldNotice() const;
+    // "重新核对": reads the initiated instances; a start it decides frees the form.
+    QCoro::Task<> checkEarlierStart();
     const std::optional<QString> &errorText() const { return m_errorText; }
     // Where the form's refusals are told.
     StartApprovalServices &services() const { return m_services; }
@@ -62,6 +67,7 @@ private:
     QList<ApproverCandidate> m_candidates;
     bool m_loading = true;
     bool m_submitting = false;
+    bool m_checking = false;
     // The form's own identity in the space's ledger: a second press or a lost answer cannot start it twice.
     const QString m_startKey;
     std::optional<QString> m_errorText;

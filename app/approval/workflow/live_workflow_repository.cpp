@@ -1,5 +1,7 @@
 #include "app/approval/workflow/live_workflow_repository.h"
 
+#include "app/approval/approval_change_keys.h"
+#include "app/approval/start/lost_start_check.h"
 #include "app/approval/workflow/workflow_form_request.h"
 #include "app/backend/api_exception.h"
 #include "app/backend/change_ledger.h"
@@ -80,9 +82,17 @@ QCoro::Task<UploadedFileRecord> LiveWorkflowRepository::uploadWorkflowFile(Workf
 QCoro::Task<> LiveWorkflowRepository::startApprovalInstance(StartApprovalRequest request)
 {
     const auto client = m_client;
-    kestrin::backend::ChangeRequest change{{request.changeKey}, QStringLiteral("发起审批"), request.owner};
+    kestrin::backend::ChangeRequest change{{request.changeKey, approvalStartProcessKey(request.flowDefId)},
+                                           QStringLiteral("发起审批"), request.owner};
+    change.listedIn = initiatedInstanceList();
     co_await kestrin::backend::postChange(*client, std::move(change), QStringLiteral("/workflow/instance/start"), {},
                                           startApprovalBody(request));
+}
+
+QCoro::Task<> LiveWorkflowRepository::checkLostStarts()
+{
+    const auto client = m_client;
+    co_await approval::checkLostStarts(client, true);
 }
 
 QCoro::Task<QList<WorkflowDefinitionGroup>> EmptyWorkflowRepository::fetchPublishedDefinitions()

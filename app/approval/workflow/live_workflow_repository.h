@@ -16,6 +16,8 @@ public:
     QCoro::Task<QList<ApproverCandidate>> fetchApproverCandidates() override;
     QCoro::Task<UploadedFileRecord> uploadWorkflowFile(WorkflowUploadRequest request) override;
     QCoro::Task<> startApprovalInstance(StartApprovalRequest request) override;
+    std::shared_ptr<kestrin::backend::ChangeLedger> changes() const override { return m_client->changes(); }
+    QCoro::Task<> checkLostStarts() override;
 
 private:
     kestrin::backend::ApiClientPtr m_client;

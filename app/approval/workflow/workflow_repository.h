@@ -15,6 +15,10 @@
 #include <optional>
 
 namespace kestrin::backend {
+class ChangeLedger;
+}
+
+namespace kestrin::backend {
 class SessionStore;
 struct SignedInUser;
 }
@@ -71,6 +75,10 @@ public:
     virtual QCoro::Task<QList<ApproverCandidate>> fetchApproverCandidates() = 0;
     virtual QCoro::Task<UploadedFileRecord> uploadWorkflowFile(WorkflowUploadRequest request) = 0;
     virtual QCoro::Task<> startApprovalInstance(StartApprovalRequest request) = 0;
+    // The signed-in space's ledger the starts are held in; none where nothing is sent.
+    virtual std::shared_ptr<kestrin::backend::ChangeLedger> changes() const { return nullptr; }
+    // Reads whether the starts of unknown outcome were made and settles those it decides.
+    virtual QCoro::Task<> checkLostStarts() { co_return; }
 };
 
 using WorkflowRepositoryPtr = std::shared_ptr<WorkflowRepository>;

@@ -2,7 +2,9 @@
 
 #include "app/backend/change_ledger.h"
 #include "app/backend/user_error_text.h"
+#include "app/business/inventory/inventory_values.h"
 #include "app/business/shared/business_change_keys.h"
+#include "app/business/shared/shown_row_changes.h"
 
 #include <QPointer>
 
@@ -98,9 +100,19 @@ QCoro::Task<> InventoryListState::load()
     } else {
         m_rows = readRecordsFromResponse(result.replies[0]);
         m_total = readInventoryPageTotal(result.replies[0]);
-        // The list shows each bill's state. Whether a new one was created is read on: whether a
-        // stored bill shows what the create sent.
-        settleShown(*ledger, m_kind.changeKind() + QLatin1Char(':'), begunAt);
+        // A held change is shown only where a row shows what it did: an audited bill in its new
+        // state, a deleted one gone from a list that holds every bill, an edit's fields. Whether a
+        // new one was created is read on: whether a stored bill shows what the create sent.
+        const bool wholeList = m_rows.size() >= m_total && m_filters.keyword.trimmed().isEmpty() && !m_filters.startDate
+                               && !m_filters.endDate && !m_filters.status;
+        settleShownRows(*ledger, m_kind.changeKind(), m_rows, begunAt,
+                        [wholeList](const backend::ChangeEntry &entry, const Json *row) {
+                            if (entry.kind == kInventoryAuditChange)
+                                return row && isInventoryAudited(backend::jsonAt(*row, "status"));
+                            if (entry.kind == kInventoryDeleteChange)
+                                return !row && wholeList;
+                            return rowShowsEdit(entry, row);
+                        });
     }
     Q_EMIT changed();
     if (!result.failure) {

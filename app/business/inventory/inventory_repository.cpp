@@ -137,28 +137,30 @@ StoredDocumentReads inventoryReturnReads(InventoryReturnKind kind)
 
 QCoro::Task<Json> InventoryRepository::deleteBill(InventoryDocumentKind kind, qint64 id, QPointer<const QObject> owner) const
 {
-    return invRepoPost(m_client, {{businessChangeKey(inventoryBillKind(kind), id)}, QStringLiteral("删除") + invBillText(kind), owner},
-                       inventoryBillDeletePath(kind, id), std::nullopt);
+    backend::ChangeRequest change{{businessChangeKey(inventoryBillKind(kind), id)}, QStringLiteral("删除") + invBillText(kind), owner};
+    change.kind = kInventoryDeleteChange;
+    return invRepoPost(m_client, std::move(change), inventoryBillDeletePath(kind, id), std::nullopt);
 }
 
 QCoro::Task<Json> InventoryRepository::auditBill(InventoryDocumentKind kind, qint64 id, QPointer<const QObject> owner) const
 {
-    return invRepoPost(m_client, {{businessChangeKey(inventoryBillKind(kind), id)}, QStringLiteral("审核") + invBillText(kind), owner},
-                       inventoryBillAuditPath(kind, id), std::nullopt);
+    backend::ChangeRequest change{{businessChangeKey(inventoryBillKind(kind), id)}, QStringLiteral("审核") + invBillText(kind), owner};
+    change.kind = kInventoryAuditChange;
+    return invRepoPost(m_client, std::move(change), inventoryBillAuditPath(kind, id), std::nullopt);
 }
 
 QCoro::Task<Json> InventoryRepository::deleteReturn(InventoryReturnKind kind, qint64 id, QPointer<const QObject> owner) const
 {
-    return invRepoPost(m_client,
-                       {{businessChangeKey(inventoryReturnKind(kind), id)}, QStringLiteral("删除") + invReturnText(kind), owner},
-                       inventoryReturnDeletePath(kind, id), std::nullopt);
+    backend::ChangeRequest change{{businessChangeKey(inventoryReturnKind(kind), id)}, QStringLiteral("删除") + invReturnText(kind), owner};
+    change.kind = kInventoryDeleteChange;
+    return invRepoPost(m_client, std::move(change), inventoryReturnDeletePath(kind, id), std::nullopt);
 }
 
 QCoro::Task<Json> InventoryRepository::auditReturn(InventoryReturnKind kind, qint64 id, QPointer<const QObject> owner) const
 {
-    return invRepoPost(m_client,
-                       {{businessChangeKey(inventoryReturnKind(kind), id)}, QStringLiteral("审核") + invReturnText(kind), owner},
-                       inventoryReturnAuditPath(kind, id), std::nullopt);
+    backend::ChangeRequest change{{businessChangeKey(inventoryReturnKind(kind), id)}, QStringLiteral("审核") + invReturnText(kind), owner};
+    change.kind = kInventoryAuditChange;
+    return invRepoPost(m_client, std::move(change), inventoryReturnAuditPath(kind, id), std::nullopt);
 }
 
 QCoro::Task<Json> InventoryRepository::get(QString path, backend::QueryMap query) const

@@ -12,6 +12,10 @@
 
 namespace kestrin::business {
 
+// What an audit and a delete of a bill or return are, in the ledger: a list read shows each otherwise.
+inline const QString kInventoryAuditChange = QStringLiteral("inventory-audit");
+inline const QString kInventoryDeleteChange = QStringLiteral("inventory-delete");
+
 struct InventoryListFilters
 {
     QString keyword;

@@ -5,6 +5,7 @@
 #include "app/backend/multipart_upload.h"
 #include "app/business/item_applications/pre_apply_rules.h"
 #include "app/business/shared/business_change_keys.h"
+#include "app/business/shared/shown_row_changes.h"
 
 #include <QFileInfo>
 
@@ -50,10 +51,13 @@ QCoro::Task<QList<Json>> PreApplyRepository::fetchPage(PreApplyListQuery query)
     const quint64 begunAt = client->changes()->readBegins();
     const Json answer = co_await backend::getJson(*client, QStringLiteral("/biz/pre-apply/page"), preApplyPageQuery(query));
     QList<Json> items = readPreApplyPage(answer);
-    // The list shows every item's state from its first page on. Whether a new one was created is
-    // read on: whether a stored application shows what the create sent.
+    // The list shows every item's state from its first page on: a revoke or a delete by it, an edit
+    // only by a row that shows what was sent. Whether a new one was created is read on: whether a
+    // stored application shows what the create sent.
     if (query.page <= 1) {
-        settleShown(*client->changes(), QStringLiteral("pre-apply:"), begunAt);
+        settleShownRows(*client->changes(), u"pre-apply", items, begunAt, [](const backend::ChangeEntry &entry, const Json *row) {
+            return entry.sent ? rowShowsEdit(entry, row, preApplyReads().instructions) : true;
+        });
         co_await checkHeldCreates(client, createKeyPrefix(u"pre-apply"), preApplyReads());
     }
     co_return items;

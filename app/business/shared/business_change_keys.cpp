@@ -43,12 +43,4 @@ void HeldKeyWatch::follow(const QString &held, const std::function<void()> &rend
     (answered ? reload : render)();
 }
 
-void settleShown(backend::ChangeLedger &ledger, const QString &prefix, quint64 begunAt)
-{
-    for (const backend::ChangeEntry &entry : ledger.entriesWithPrefix(prefix))
-        for (const QString &key : entry.keys)
-            if (key.startsWith(prefix))
-                ledger.settle(key, begunAt);
-}
-
 }  // namespace kestrin::business

@@ -4,15 +4,16 @@
 //                                       a save, a submission for approval, an acceptance, a write-back
 //   "receivable-plan:<id>"              a plan's update or delete
 //   "milestone:<id>"                    a progress report of a project milestone
-//   "pre-apply:<id>"                    revoking or deleting an item application
+//   "pre-apply:<id>"                    an item application's edit, revoke or delete
 //   "inventory-<purchase|sale>-<bill|return>:<id>"   an inventory bill's save, audit or delete
 //   "collaboration-task:<kind>:<source id>"          a collaboration task sent for a source document
 //   "fund-journal:<collaboration record id>"         a receipt registered for a collaboration record
 //   "create:<kind>:<uuid>"              a create: it has no id yet, so the identity its form made
 //                                       when it opened (a second press of the same form meets it)
-// A read begun after a lost answer settles it: the document's detail or form load for an id key;
-// for a create, the kind's list read through until a stored document shows every field that was
-// sent (held_write_check.h).
+// A read begun after a lost answer settles it: the document's detail or form load for an id key,
+// a list read only where a row shows what the change did (shown_row_changes.h); for a create, the
+// kind's list read through until a stored document shows every field that was sent
+// (held_write_check.h).
 #pragma once
 
 #include "app/backend/change_ledger.h"
@@ -57,8 +58,5 @@ public:
 private:
     QString m_shown;
 };
-
-// Settles every entry under prefix that a read begun at begunAt shows.
-void settleShown(backend::ChangeLedger &ledger, const QString &prefix, quint64 begunAt);
 
 }  // namespace kestrin::business

@@ -33,9 +33,12 @@ kestrin::backend::CreatedList journalsDownTo(const FundJournalDraft &draft)
     const std::optional<QDateTime> sentAt = parseFlexibleDate(draft.businessDate);
     if (sentAt) {
         // By day: a time read back in another zone or format is never taken for an earlier one.
-        list.olderThanTheSend = [sentDay = sentAt->date()](const Json &row) {
+        const auto dayStartMs = [](const QDateTime &at) { return at.date().startOfDay().toMSecsSinceEpoch(); };
+        list.newestFirst = true;
+        list.candidatesFromMs = dayStartMs(*sentAt);
+        list.madeAtOf = [dayStartMs](const Json &row) -> std::optional<qint64> {
             const std::optional<QDateTime> at = parseFlexibleDate(fundJournalEntryFromJson(row).businessDate);
-            return at && at->date() < sentDay;
+            return at ? std::optional<qint64>(dayStartMs(*at)) : std::nullopt;
         };
     }
     return list;

@@ -25,7 +25,7 @@ Json draftMemberList(const Json &object, const char *key)
 }  // namespace
 
 ExpenseReimbursementFormState::ExpenseReimbursementFormState(SpendFormInputs inputs, QObject *parent)
-    : SpendFormState(std::move(inputs), parent)
+    : SpendFormState(std::move(inputs), FinanceSpendScene::expenseReimbursement, parent)
 {
     m_fields.reimbursementDate = kestrin::ui::currentDateTime();
     m_fields.lines = {newExpenseLineDraft()};
@@ -39,6 +39,8 @@ void ExpenseReimbursementFormState::start()
     loadReimbursementFormOptions();
     if (draftId())
         loadDraft(FinanceSpendScene::expenseReimbursement, QStringLiteral("加载费用报销草稿失败: "));
+    else
+        checkEarlierCreate();
 }
 
 QCoro::Task<> ExpenseReimbursementFormState::loadReimbursementFormOptions()

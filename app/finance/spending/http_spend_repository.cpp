@@ -50,7 +50,30 @@ kestrin::backend::CreatedList spendCreatedList(FinanceSpendScene scene)
     list.pageName = QStringLiteral("pageNumber");
     list.sizeName = QStringLiteral("pageSize");
     list.firstPage = 0;
+    // The kinds' pages list the newest documents first; a document tells when it was made or sent.
+    list.newestFirst = true;
+    list.madeAtOf = [](const Json &row) -> std::optional<qint64> {
+        for (const char *key : {"createTime", "submitTime"})
+            if (const auto text = jsonTextForm(jsonAt(row, key)))
+                if (const qint64 at = submitTimeMillis(*text))
+                    return at;
+        return std::nullopt;
+    };
     return list;
+}
+
+// Whether the fields a list row carries agree with those sent under the same names: a row that
+// shows another amount or title is not the document, and its detail need not be read.
+bool spendRowMayShow(const Json &sent, const Json &row)
+{
+    for (const char *key : {"title", "amount", "applicant", "department", "advanceType", "payeeName", "paymentType",
+                            "category", "summary"}) {
+        const Json &listed = jsonAt(row, key);
+        const Json &value = jsonAt(sent, key);
+        if (!listed.is_null() && !value.is_null() && !kestrin::backend::recordShows(value, listed))
+            return false;
+    }
+    return true;
 }
 
 // The document as saved; an answer whose data is no object is no read of it.
@@ -68,7 +91,7 @@ QCoro::Task<Json> readSpendDocumentData(ApiClientPtr client, FinanceSpendScene s
 QCoro::Task<bool> spendRowShows(ApiClientPtr client, FinanceSpendScene scene, Json sent, Json row)
 {
     const Json &id = jsonAt(row, "id");
-    if (!id.is_number_integer())
+    if (!id.is_number_integer() || !spendRowMayShow(sent, row))
         co_return false;
     co_return spendDocumentShows(sent, co_await readSpendDocumentData(client, scene, id.get<qint64>()));
 }
@@ -102,13 +125,15 @@ QCoro::Task<SpendDocumentList> HttpSpendRepository::fetchSpendDocuments()
 }
 
 QCoro::Task<kestrin::backend::CreateReadOutcome> HttpSpendRepository::readLostCreate(FinanceSpendScene scene, Json sent,
-                                                                                     std::optional<QSet<QString>> listedBefore)
+                                                                                     std::optional<QSet<QString>> listedBefore,
+                                                                                     std::optional<qint64> sentAtMs)
 {
     const ApiClientPtr client = m_client;
     const kestrin::backend::RowShowsSent shows = [client, scene, sent](Json row) {
         return spendRowShows(client, scene, sent, std::move(row));
     };
-    co_return co_await kestrin::backend::readWhetherCreated(client, spendCreatedList(scene), shows, std::move(listedBefore));
+    co_return co_await kestrin::backend::readWhetherCreated(client, spendCreatedList(scene), shows, std::move(listedBefore),
+                                                            sentAtMs);
 }
 
 QCoro::Task<SpendDocumentDetail> HttpSpendRepository::fetchSpendDocumentDetail(qint64 id, FinanceSpendScene scene)
@@ -146,8 +171,10 @@ QCoro::Task<> HttpSpendRepository::createSpendDocument(FinanceSpendScene scene, 
     if (change.action.isEmpty())
         change.action = QStringLiteral("保存") + spendSceneTitle(scene);
     kestrin::backend::ChangeRequest request{{change.key}, change.action, change.owner};
-    if (change.newDocument)
+    if (change.newDocument) {
+        request.keys.append(spendCreateKindKey(scene));
         request.listedIn = spendCreatedList(scene);
+    }
     co_await kestrin::backend::postChange(*client, std::move(request), spendEndpoint(scene), {}, std::move(body));
 }
 

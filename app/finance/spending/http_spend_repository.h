@@ -13,7 +13,8 @@ public:
 
     QCoro::Task<SpendDocumentList> fetchSpendDocuments() override;
     QCoro::Task<kestrin::backend::CreateReadOutcome> readLostCreate(FinanceSpendScene scene, Json sent,
-                                                                  std::optional<QSet<QString>> listedBefore) override;
+                                                                  std::optional<QSet<QString>> listedBefore,
+                                                                     std::optional<qint64> sentAtMs) override;
     QCoro::Task<SpendDocumentDetail> fetchSpendDocumentDetail(qint64 id, FinanceSpendScene scene) override;
     QCoro::Task<Json> fetchSpendDraft(FinanceSpendScene scene, qint64 id) override;
     QCoro::Task<QList<OffsettableAdvance>> fetchOffsettableAdvances() override;

@@ -28,7 +28,7 @@ QString payeeAccountText(const QString &bankName, const QString &accountNo)
 }
 
 PaymentRequestFormState::PaymentRequestFormState(SpendFormInputs inputs, QObject *parent)
-    : SpendFormState(std::move(inputs), parent)
+    : SpendFormState(std::move(inputs), FinanceSpendScene::paymentRequest, parent)
 {
     m_fields.expectedDate = kestrin::ui::currentDateTime();
 }

@@ -22,7 +22,7 @@ const QStringList &spendPayeeMethods()
 }
 
 PersonalAdvanceFormState::PersonalAdvanceFormState(SpendFormInputs inputs, QObject *parent)
-    : SpendFormState(std::move(inputs), parent)
+    : SpendFormState(std::move(inputs), FinanceSpendScene::personalAdvance, parent)
 {
     m_fields.expectedRepaymentDate = kestrin::ui::currentDateTime();
 }

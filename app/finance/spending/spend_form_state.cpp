@@ -38,42 +38,67 @@ QCoro::Task<Json> uploadedAttachments(SpendRepositoryPtr repository, SpendSaveRe
 }
 
 const char *const kHeldNotice = "提交未收到答复，结果未知，正在核对。请点击“重新核对”，核对前不会再次提交";
+const char *const kEarlierHeldNotice = "上次提交的单据未收到答复，结果未知，正在核对。请点击“重新核对”，核对前不能提交";
 
 }  // namespace
 
-SpendFormState::SpendFormState(SpendFormInputs inputs, QObject *parent) : QObject(parent), m_inputs(std::move(inputs))
+SpendFormState::SpendFormState(SpendFormInputs inputs, FinanceSpendScene scene, QObject *parent)
+    : QObject(parent), m_inputs(std::move(inputs)), m_savedScene(scene)
 {
     if (m_inputs.repository)
         connect(m_inputs.repository->changes().get(), &kestrin::backend::ChangeLedger::changed, this,
                 &SpendFormState::changed);
 }
 
+QString SpendFormState::heldKey() const
+{
+    if (!m_inputs.repository)
+        return {};
+    const std::shared_ptr<kestrin::backend::ChangeLedger> &changes = m_inputs.repository->changes();
+    if (!m_changeKey.isEmpty() && changes->isHeld(m_changeKey))
+        return m_changeKey;
+    if (!m_inputs.draftId && changes->isHeld(spendCreateKindKey(m_savedScene)))
+        return spendCreateKindKey(m_savedScene);
+    return {};
+}
+
 bool SpendFormState::sendLocked() const
 {
-    return !m_changeKey.isEmpty() && m_inputs.repository
-           && m_inputs.repository->changes()->statusOf(m_changeKey) == kestrin::backend::ChangeStatus::outcomeUnknown;
+    const QString key = heldKey();
+    return !key.isEmpty() && m_inputs.repository->changes()->statusOf(key) == kestrin::backend::ChangeStatus::outcomeUnknown;
 }
 
 QString SpendFormState::heldNotice() const
 {
     if (!sendLocked())
         return {};
-    return m_checking ? QStringLiteral("正在核对提交结果…") : QString::fromUtf8(kHeldNotice);
+    if (m_checking)
+        return QStringLiteral("正在核对提交结果…");
+    return QString::fromUtf8(heldKey() == m_changeKey ? kHeldNotice : kEarlierHeldNotice);
+}
+
+void SpendFormState::checkEarlierCreate()
+{
+    if (sendLocked())
+        checkLostSave();  // runs on
 }
 
 QCoro::Task<> SpendFormState::checkLostSave()
 {
     const std::shared_ptr<kestrin::backend::ChangeLedger> changes = m_inputs.repository->changes();
-    const kestrin::backend::ChangeEntry *entry = changes->entryFor(m_changeKey);
+    const QString key = heldKey();
+    const kestrin::backend::ChangeEntry *entry = changes->entryFor(key);
     if (m_checking || !entry || entry->status != kestrin::backend::ChangeStatus::outcomeUnknown || !entry->sent)
         co_return;
     const QPointer<SpendFormState> self(this);
     const Json sent = *entry->sent;
-    const QString key = m_changeKey;
+    // A create another form sent: deciding it frees this form, which keeps what was typed.
+    const bool earlier = key != m_changeKey;
     const FinanceSpendScene scene = m_savedScene;
     const SpendRepositoryPtr repository = m_inputs.repository;
-    const std::optional<qint64> draftId = m_inputs.draftId;
+    const std::optional<qint64> draftId = earlier ? std::nullopt : m_inputs.draftId;
     const std::optional<QSet<QString>> listedBefore = entry->listedBefore;
+    const qint64 sentAtMs = entry->enteredAtMs;
     m_checking = true;
     Q_EMIT changed();
     const quint64 begunAt = changes->readBegins();
@@ -84,7 +109,7 @@ QCoro::Task<> SpendFormState::checkLostSave()
             written = spendDocumentShows(sent, co_await repository->fetchSpendDraft(scene, *draftId));
         } else {
             // A read that fails, or a match that may be an earlier twin, leaves it unknown.
-            const kestrin::backend::CreateReadOutcome outcome = co_await repository->readLostCreate(scene, sent, listedBefore);
+            const kestrin::backend::CreateReadOutcome outcome = co_await repository->readLostCreate(scene, sent, listedBefore, sentAtMs);
             if (outcome.failure)
                 std::rethrow_exception(outcome.failure);
             if (outcome.finding == kestrin::backend::CreateFinding::undecided)
@@ -105,6 +130,10 @@ QCoro::Task<> SpendFormState::checkLostSave()
     }
     changes->settle(key, begunAt);
     Q_EMIT changed();
+    if (earlier) {
+        Q_EMIT message(QStringLiteral("已核对：上次提交的") + spendSceneTitle(scene) + (*written ? QStringLiteral("已保存") : QStringLiteral("未保存")));
+        co_return;
+    }
     if (*written) {
         Q_EMIT message(QStringLiteral("已核对：") + spendSceneTitle(scene) + QStringLiteral("已保存"));
         co_await finish(m_lostOutcome);
@@ -120,7 +149,7 @@ QCoro::Task<> SpendFormState::save(bool submit)
     if (m_loading || m_saving)
         co_return;
     if (sendLocked()) {
-        Q_EMIT message(QString::fromUtf8(kHeldNotice));
+        Q_EMIT message(heldNotice());
         co_return;
     }
     if (draftUnread()) {
@@ -220,6 +249,7 @@ void SpendFormState::startWithTypeOrDraft(QString &type, FinanceSpendScene scene
     }
     type.clear();
     Q_EMIT changed();
+    checkEarlierCreate();
 }
 
 QCoro::Task<> SpendFormState::loadDraft(FinanceSpendScene scene, QString failurePrefix)

@@ -66,12 +66,14 @@ public:
     bool loading() const { return m_loading; }
     bool saving() const { return m_saving; }
     // A save whose answer never came may have made the document: the space's change ledger holds
-    // it as outcome unknown, and the form sends nothing until a check settles it.
+    // it as outcome unknown, and the form sends nothing until a check settles it. A new form is
+    // held too by a create of its kind that another form (closed since) sent.
     bool sendLocked() const;
     // What the form says while sendLocked (with its "重新核对"); empty otherwise.
     QString heldNotice() const;
     // "重新核对": reads the documents and settles the lost save. Written: the form ends as after
-    // the save; not written: the typed form may be sent again.
+    // the save; not written: the typed form may be sent again. Another form's create ends its
+    // hold either way and leaves this form as typed.
     QCoro::Task<> checkLostSave();
     // A re-opened document whose draft has not been read (still loading or failed): the form
     // takes no typing and cannot save over the stored draft.
@@ -112,7 +114,7 @@ Q_SIGNALS:
     void message(const QString &text, kestrin::ui::SnackTone tone = kestrin::ui::SnackTone::neutral);
 
 protected:
-    SpendFormState(SpendFormInputs inputs, QObject *parent);
+    SpendFormState(SpendFormInputs inputs, FinanceSpendScene scene, QObject *parent);
 
     // The first failing check's text; none when the save may go on.
     virtual std::optional<QString> checkBeforeSave(bool submit) = 0;
@@ -125,10 +127,15 @@ protected:
     QCoro::Task<> loadDraft(FinanceSpendScene scene, QString failurePrefix);
     // A new document starts with its type cleared (none chosen); a re-opened one loads its draft.
     void startWithTypeOrDraft(QString &type, FinanceSpendScene scene, const QString &failurePrefix);
+    // A new form opened while a create of its kind has an unknown outcome reads whether it was made.
+    void checkEarlierCreate();
     const SpendRepositoryPtr &repository() const { return m_inputs.repository; }
 
 private:
     QCoro::Task<> finish(FinanceCreateOutcome outcome);
+    // The key of the entry that holds this form: its own save's, else, for a new form, a create
+    // of its kind; empty when none holds it.
+    QString heldKey() const;
 
     SpendFormInputs m_inputs;
     QPointer<QWidget> m_page;
@@ -136,7 +143,7 @@ private:
     bool m_saving = false;
     bool m_checking = false;
     QString m_changeKey;  // set by the draft load or the first save
-    FinanceSpendScene m_savedScene = FinanceSpendScene::expenseReimbursement;
+    FinanceSpendScene m_savedScene;
     FinanceCreateOutcome m_lostOutcome = FinanceCreateOutcome::draftSaved;
     bool m_edited = false;
     bool m_draftRead = false;

@@ -13,7 +13,8 @@ SpendRepository::SpendRepository() : m_changes(std::make_shared<kestrin::backend
 SpendRepository::~SpendRepository() = default;
 
 QCoro::Task<kestrin::backend::CreateReadOutcome> SpendRepository::readLostCreate(FinanceSpendScene, Json,
-                                                                                 std::optional<QSet<QString>>)
+                                                                                 std::optional<QSet<QString>>,
+                                                                                 std::optional<qint64>)
 {
     co_return kestrin::backend::CreateReadOutcome{};
 }
@@ -33,6 +34,11 @@ bool spendDocumentShows(Json sent, const Json &read)
 QString spendChangeKey(FinanceSpendScene scene, const QString &document)
 {
     return kestrin::backend::changeKey(u"spend", spendEndpoint(scene).section(QLatin1Char('/'), -1) + QLatin1Char(':') + document);
+}
+
+QString spendCreateKindKey(FinanceSpendScene scene)
+{
+    return spendChangeKey(scene, QStringLiteral("create"));
 }
 
 QString spendEndpoint(FinanceSpendScene scene)

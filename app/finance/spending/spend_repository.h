@@ -62,6 +62,9 @@ QString spendEndpoint(FinanceSpendScene scene);
 // The key a spend save is held under in the space's change ledger: "spend:<kind path>:<id>" for a
 // saved document opened again, "spend:<kind path>:new-<form>" for a new one (one per open form).
 QString spendChangeKey(FinanceSpendScene scene, const QString &document);
+// "spend:<kind path>:create": what every create of scene is held under besides its form's key, so
+// that a form of the kind opened later sees a create of unknown outcome and does not send its twin.
+QString spendCreateKindKey(FinanceSpendScene scene);
 
 // What a save names for the ledger: the key, the action as the window names it, and the form
 // waiting for the outcome.
@@ -89,11 +92,13 @@ public:
     // Fails only when nothing loaded and a kind failed: with the first failure in the order
     // reimbursement, payment, advance.
     virtual QCoro::Task<SpendDocumentList> fetchSpendDocuments() = 0;
-    // Whether a new document of scene whose answer was lost was made: its kind's list read through,
-    // passing over the ids listedBefore, each document compared with sent (spendDocumentShows).
+    // Whether a new document of scene whose answer was lost was made: its kind's list read newest
+    // first, down to the documents from before sentAtMs, passing over the ids listedBefore; a row
+    // whose list fields show the sent ones has its document compared with sent (spendDocumentShows).
     // Here, with no list to read: undecided.
     virtual QCoro::Task<kestrin::backend::CreateReadOutcome> readLostCreate(FinanceSpendScene scene, Json sent,
-                                                                          std::optional<QSet<QString>> listedBefore);
+                                                                          std::optional<QSet<QString>> listedBefore,
+                                                                          std::optional<qint64> sentAtMs);
     virtual QCoro::Task<SpendDocumentDetail> fetchSpendDocumentDetail(qint64 id, FinanceSpendScene scene) = 0;
     // The document as saved; an answer whose data is no object, or an empty one, fails ("未读取到单据内容").
     virtual QCoro::Task<Json> fetchSpendDraft(FinanceSpendScene scene, qint64 id) = 0;

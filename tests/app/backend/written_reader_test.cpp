@@ -3,6 +3,7 @@
 // a create's list shows before it is sent.
 #include "app/backend/change_ledger.h"
 #include "app/backend/written_reader.h"
+#include "app/ui/format/clock.h"
 #include "backend_test_support.h"
 #include "fakes/fake_http_server.h"
 
@@ -183,22 +184,85 @@ TEST(WrittenReader, ACreateKeepsWhatItsListShowedBeforeTheSend)
     }
 }
 
-// A list ordered newest first may say where the documents older than the send begin: both reads
-// stop at the first such row, and what lies below it is neither listed nor looked for.
-TEST(WrittenReader, BothReadsStopAtTheFirstRowOlderThanTheSend)
+// A newest-first list that tells when each row was made is read only down to its first page of rows
+// from before the send, and those rows are never compared: an identical earlier claim there proves
+// nothing, whether or not the ids before the send are known. The read before a send stops alike.
+TEST(WrittenReader, ANewestFirstListIsReadOnlyDownToTheRowsFromBeforeTheSend)
 {
-    ClaimList list;
-    list.crowd();                                      // 1..60, the newest
-    list.rows.push_back(Json{{"id", 61}, {"title", "旧"}});  // older than the send: the reads end here
-    for (int id = 62; id <= 200; ++id)
-        list.rows.push_back(id == 150 ? claimWithId(id) : Json{{"id", id}, {"title", "旧"}});
-    CreatedList stopping = claimList();
-    stopping.olderThanTheSend = [](const Json &row) { return jsonAt(row, "title") == "旧"; };
-    const ApiClientPtr client = list.client();
-    EXPECT_EQ(waitForTask(readListedIds(*client, stopping)), idsUpTo(60));
+    constexpr qint64 kSentAt = 1'700'000'000'000;
+    constexpr qint64 kMinute = 60'000;
+    struct Case
+    {
+        const char *name;
+        std::optional<qint64> newRowMadeAt;  // an identical claim on top, made then; none: nothing new
+        bool idsKnown;
+        CreateFinding finding;
+        const char *id;
+    };
+    const Case cases[] = {
+        {"the new claim on top", kSentAt + kMinute, true, CreateFinding::written, "1000"},
+        {"nothing new", std::nullopt, true, CreateFinding::notWritten, ""},
+        {"nothing new, ids before unknown", std::nullopt, false, CreateFinding::notWritten, ""},
+        {"a twin from just before the send, ids before unknown", kSentAt - 5 * kMinute, false, CreateFinding::undecided, ""},
+    };
+    CreatedList list = claimList();
+    list.newestFirst = true;
+    list.madeAtOf = [](const Json &row) -> std::optional<qint64> {
+        const Json &at = jsonAt(row, "madeAt");
+        return at.is_number_integer() ? std::optional<qint64>(at.get<qint64>()) : std::nullopt;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ClaimList claims;
+        if (c.newRowMadeAt) {
+            Json made = claimWithId(1000);
+            made["madeAt"] = *c.newRowMadeAt;
+            claims.rows.push_back(made);
+        }
+        for (int id = 500; id >= 1; --id) {
+            Json earlier = claimWithId(id);
+            earlier["madeAt"] = kSentAt - 24 * 60 * kMinute - id * kMinute;
+            claims.rows.push_back(earlier);
+        }
+        std::optional<QSet<QString>> before;
+        if (c.idsKnown) {
+            const kestrin::ui::ClockOverride clock(QDateTime::fromMSecsSinceEpoch(kSentAt));
+            ClaimList beforeSend;
+            beforeSend.rows = Json(claims.rows.begin() + (c.newRowMadeAt ? 1 : 0), claims.rows.end());
+            before = waitForTask(readListedIds(*beforeSend.client(), list));
+            EXPECT_EQ(beforeSend.server.requestsTo(QString::fromLatin1(kClaimsPath)).size(), 1) << "the read before the send";
+        }
+        const CreateReadOutcome outcome = waitForTask(readWhetherCreated(
+            claims.client(), list, rowShowsNow([](const Json &row) { return recordShows(kSentClaim, row); }), before, kSentAt));
+        EXPECT_EQ(outcome.finding, c.finding);
+        EXPECT_EQ(outcome.id, QString::fromUtf8(c.id));
+        EXPECT_EQ(claims.server.requestsTo(QString::fromLatin1(kClaimsPath)).size(), 1) << "pages read by the check";
+    }
+}
+
+// A list said to be newest first that gives its rows oldest first is read to the end: stopping at
+// its first page of old rows would miss the new claim at the bottom and call it not written.
+TEST(WrittenReader, AListOutOfItsSaidOrderIsReadToTheEnd)
+{
+    constexpr qint64 kSentAt = 1'700'000'000'000;
+    constexpr qint64 kMinute = 60'000;
+    CreatedList list = claimList();
+    list.newestFirst = true;
+    list.madeAtOf = [](const Json &row) -> std::optional<qint64> {
+        const Json &at = jsonAt(row, "madeAt");
+        return at.is_number_integer() ? std::optional<qint64>(at.get<qint64>()) : std::nullopt;
+    };
+    ClaimList claims;
+    for (int id = 1; id <= 120; ++id) {
+        Json earlier = claimWithId(id);
+        earlier["madeAt"] = kSentAt - 24 * 60 * kMinute + id * kMinute;
+        claims.rows.push_back(earlier);
+    }
+    Json made = claimWithId(1000);
+    made["madeAt"] = kSentAt + kMinute;
+    claims.rows.push_back(made);
     const CreateReadOutcome outcome = waitForTask(readWhetherCreated(
-        client, stopping, rowShowsNow([](const Json &row) { return recordShows(kSentClaim, row); }), idsUpTo(60)));
-    EXPECT_EQ(outcome.finding, CreateFinding::notWritten);  // the twin at 150 lies below the stop
-    for (const FakeRequest &request : list.server.requestsTo(QString::fromLatin1(kClaimsPath)))
-        EXPECT_LE(request.query.queryItemValue(QStringLiteral("pageNumber")).toInt(), 1);
+        claims.client(), list, rowShowsNow([](const Json &row) { return recordShows(kSentClaim, row); }), idsUpTo(120), kSentAt));
+    EXPECT_EQ(outcome.finding, CreateFinding::written);
+    EXPECT_EQ(outcome.id, QStringLiteral("1000"));
 }

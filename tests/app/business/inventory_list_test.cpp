@@ -161,6 +161,41 @@ TEST(InventoryScreens, AnAuditWhoseAnswerWasLostReloadsTheList)
     EXPECT_EQ(s.fake.requestsTo("/financial/inventory/purchases/1/audit").size(), 1);
 }
 
+// A lost audit or delete is shown by a list read only where the rows show it: the audit by its bill
+// in the audited state, the delete by its bill gone from a list that holds every bill. A row that
+// still shows the bill as it was leaves the outcome unknown.
+TEST(InventoryScreens, AListReadEndsALostAuditOrDeleteOnlyWhenItsRowShowsIt)
+{
+    for (const bool audit : {true, false}) {
+        SCOPED_TRACE(audit ? "audit" : "delete");
+        kestrin::testing::SnackRecorder snacks;
+        InventorySection s;
+        s.fake.data().records["purchases"] = json(R"([{"id":1,"billNo":"P-1","status":1},{"id":2,"billNo":"P-2","status":1}])");
+        const QString path = QStringLiteral("/financial/inventory/purchases/1/") + (audit ? "audit" : "delete");
+        s.server.respond("POST", path, droppedReply());
+        s.open();
+        s.home->openInventoryEntry(InventoryEntryKind::purchase);
+        ASSERT_TRUE(kestrin::testing::waitFor([&] { return s.top<InventoryListPage>() && s.top<InventoryListPage>()->table()->rowCount() == 2; }, 2000));
+        auto *list = s.top<InventoryListPage>();
+        clickAction(list->table(), 0, audit ? "审核" : "删除");
+        ASSERT_NE(waitForChild<QPushButton>(s.section.get(), "desktop-inventory-confirm-ok"), nullptr);
+        QTest::mouseClick(s.section->findChild<QPushButton *>("desktop-inventory-confirm-ok"), Qt::LeftButton);
+        ASSERT_TRUE(kestrin::testing::waitFor([&] { return snacks.takeShown(kAnswerLostNotice); }, 3000)) << snacks.shownList().toStdString();
+        // The reload after the loss still shows the bill as it was: the outcome stays unknown.
+        ASSERT_TRUE(kestrin::testing::waitFor([&] { return !list->state().loading() && !list->state().busyRowId(); }, 3000));
+        EXPECT_EQ(list->state().heldText(1), kestrin::backend::kChangeOutcomeUnknownText);
+        EXPECT_EQ(list->state().heldText(2), QString());
+
+        if (audit)
+            s.fake.data().records["purchases"] = json(R"([{"id":1,"billNo":"P-1","status":2},{"id":2,"billNo":"P-2","status":1}])");
+        else
+            s.fake.data().records["purchases"] = json(R"([{"id":2,"billNo":"P-2","status":1}])");
+        list->state().load();
+        EXPECT_TRUE(kestrin::testing::waitFor([&] { return list->state().heldText(1).isEmpty(); }, 3000));
+        EXPECT_EQ(s.fake.requestsTo(path).size(), 1);
+    }
+}
+
 TEST(InventoryScreens, RowShowsASpinnerWhileItsAuditRuns)
 {
     kestrin::testing::SnackRecorder snacks;  // every notice shown, for the waits below

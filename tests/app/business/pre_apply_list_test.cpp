@@ -271,6 +271,33 @@ TEST_F(PreApplyListOnFake, AHeldItemShowsOnEveryListAndItsActionsRefuse)
     EXPECT_EQ(preApplyRequests(server, "DELETE", "/biz/pre-apply/2").size(), 1);
 }
 
+// An edit whose answer was lost is shown by a list read only where the row shows every field it
+// sent: a row still showing the old title leaves it unknown (and its card refusing), one showing
+// the sent fields frees it.
+TEST_F(PreApplyListOnFake, AListReadFreesALostEditOnlyWhereTheRowShowsWhatWasSent)
+{
+    load(3);
+    const Json sent{{"id", 2}, {"title", "改过的标题"}, {"applyType", "LEAVE"}, {"summary", "说明"}, {"submit", false}};
+    const auto ledger = store->changes();
+    const auto ticket = ledger->enter({{QStringLiteral("pre-apply:2")}, QStringLiteral("保存事项申请"), {}}, sent);
+    ASSERT_TRUE(ticket);
+    ledger->answerLost(*ticket);
+
+    QTest::mouseClick(preApplyButton(page, "desktop-pre-apply-list-refresh"), Qt::LeftButton);
+    ASSERT_TRUE(preApplyWait([&] { return !page->loading(); }));
+    ASSERT_TRUE(preApplyWait([&] { return preApplyRequests(server, "GET", "/biz/pre-apply/page").size() >= 2; }));
+    EXPECT_EQ(page->model().heldText(1), kestrin::backend::kChangeOutcomeUnknownText);
+    clickPreApplyCard(page, 1, PreApplyCardAction::edit);
+    EXPECT_TRUE(host.snacks.takeShown(kestrin::backend::kChangeHeldUnknownText)) << host.snacks.shownList().toStdString();
+
+    QList<Json> items = fake.items();
+    items[1]["title"] = "改过的标题";
+    fake.setItems(items);
+    QTest::mouseClick(preApplyButton(page, "desktop-pre-apply-list-refresh"), Qt::LeftButton);
+    ASSERT_TRUE(preApplyWait([&] { return !page->loading() && page->model().heldText(1).isEmpty(); }));
+    EXPECT_TRUE(ledger->isEmpty());
+}
+
 // The detail of an application the space holds a change of says so as the list cards do, in its
 // header and its spoken text, and "编辑" refuses with the reason. A lost answer reads the
 // application again without taking it off the page; while that read fails the outcome stays

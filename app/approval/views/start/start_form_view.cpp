@@ -14,6 +14,7 @@
 #include "app/ui/theme/theme_colors.h"
 
 #include <QBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -129,6 +130,22 @@ StartFormView::StartFormView(StartApprovalFormState &state, std::function<void()
     });
     outer->addWidget(new ui::PageHeaderBar(m_state.definition().name, QStringLiteral("填写审批信息并提交，字段和流程规则与网页端保持一致。"),
                                            {m_back, m_submit}));
+    m_held = new QWidget(this);
+    m_held->setObjectName(QStringLiteral("desktop-approval-start-held"));
+    auto *heldRow = new QHBoxLayout(m_held);
+    heldRow->setContentsMargins(24, 8, 24, 8);
+    m_heldText = new QLabel(m_held);
+    m_heldText->setObjectName(QStringLiteral("desktop-approval-start-held-text"));
+    m_heldText->setTextFormat(Qt::PlainText);
+    m_heldText->setWordWrap(true);
+    heldRow->addWidget(m_heldText, 1);
+    auto *check = new QPushButton(QStringLiteral("重新核对"), m_held);
+    check->setObjectName(QStringLiteral("desktop-approval-start-check"));
+    check->setProperty("kind", QStringLiteral("outlined"));
+    connect(check, &QPushButton::clicked, this, [this] { m_state.checkEarlierStart(); });
+    heldRow->addWidget(check);
+    m_held->hide();
+    outer->addWidget(m_held);
     connect(&m_state, &StartApprovalFormState::changed, this, &StartFormView::onStateChanged);
     onStateChanged();
 }
@@ -148,7 +165,10 @@ void StartFormView::onStateChanged()
 {
     const bool submitting = m_state.submitting();
     m_back->setEnabled(!submitting);
-    m_submit->setEnabled(m_state.detail().has_value() && !submitting);
+    const QString held = m_state.heldNotice();
+    m_submit->setEnabled(m_state.detail().has_value() && !submitting && held.isEmpty());
+    m_heldText->setText(held);
+    m_held->setVisible(!held.isEmpty());
     m_submit->setIcon(submitting ? QIcon()
                                  : ui::materialIcon(QStringLiteral("send"), ui::IconStyle::outlined, QColor(colors::kOnPrimary), 18));
     m_submitRing->setVisible(submitting);

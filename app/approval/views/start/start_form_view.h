@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class QLabel;
 class QPushButton;
 
 namespace kestrin::ui {
@@ -40,6 +41,8 @@ private:
     StartApprovalFormState &m_state;
     QPushButton *m_back;
     QPushButton *m_submit;
+    QWidget *m_held;
+    QLabel *m_heldText;
     kestrin::ui::ProgressRing *m_submitRing;
     QWidget *m_body = nullptr;
     std::optional<Phase> m_shownPhase;

@@ -561,6 +561,36 @@ TEST(WorkflowSource, ChosenLikeTheApprovalSource)
     EXPECT_TRUE(std::dynamic_pointer_cast<LiveWorkflowRepository>(chooseWorkflowRepository(*store, true)));
 }
 
+// A start whose answer was lost is not ended by any load of the initiated list: only by one that
+// shows it, a row not listed before the send with the title and form data sent. An identical
+// earlier instance leaves it held.
+TEST_F(ApprovalCentreStateTest, AnInitiatedListLoadEndsALostStartOnlyWhenARowShowsIt)
+{
+    const QString initiated = QStringLiteral("/workflow/instance/my-initiated");
+    const Json earlier = Json::parse(R"({"id":500,"title":"年假","flowDefName":"请假申请","formData":{"days":2}})");
+    workflow.data().lists[initiated] = Json::array({earlier});
+    const auto ledger = store->changes();
+    const QString processKey = QStringLiteral("approval-start:102");
+    const auto ticket = ledger->enter({{QStringLiteral("create:approval-start:form-1"), processKey}, QStringLiteral("发起审批"), {}},
+                                      Json::parse(R"({"flowDefId":102,"title":"年假","comment":null,"formData":{"days":2},"variables":null,"nextApprovers":null})"));
+    ASSERT_TRUE(ticket);
+    ledger->noteListedBefore(*ticket, {QStringLiteral("500")});
+    ledger->answerLost(*ticket);
+
+    auto state = newState(inputsOf(kestrin::ui::UserRole::finance, true, ApprovalBucket::initiated));
+    ASSERT_EQ(state->model()->currentBucket(), ApprovalBucket::initiated);
+    // The list's own load, then the read that compares.
+    EVENTUALLY_TRUE(workflow.requestsTo(initiated).size() >= 2, 3000);
+    kestrin::testing::waitToRuleOut(200);
+    EXPECT_EQ(ledger->heldText(processKey), kestrin::backend::kChangeOutcomeUnknownText);
+
+    Json made = earlier;
+    made["id"] = 501;
+    workflow.data().lists[initiated] = Json::array({made, earlier});
+    waitForTask(state->reloadApprovalCentre());
+    EVENTUALLY_TRUE(!ledger->isHeld(processKey), 3000);
+}
+
 // The action of an item is held by the signed-in space, not by the page that sent it: a page opened
 // again while the answer is out, or after it was lost, shows the item held and sends nothing.
 TEST_F(ApprovalCentreStateTest, AReopenedPageShowsAHeldItemAndASecondPressSendsNothing)

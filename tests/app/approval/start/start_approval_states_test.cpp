@@ -3,6 +3,7 @@
 #include "support/loopback_timeouts.h"
 #include "app/approval/start/start_approval_form_state.h"
 #include "app/approval/start/start_approval_page_state.h"
+#include "app/approval/start/lost_start_check.h"
 
 #include "app/approval/views/start/start_field_views.h"
 #include "app/approval/workflow/live_workflow_repository.h"
@@ -104,6 +105,24 @@ protected:
         return form;
     }
     const WorkflowFormField &field(const StartApprovalFormState &form, int index) { return form.detail()->formFields[index]; }
+    // A loaded form, filled and submitted once; its answer is cut off.
+    std::unique_ptr<StartApprovalFormState> submittedWithItsAnswerLost()
+    {
+        FakeResponse dropped = FakeResponse::envelope(1);
+        dropped.cutAfterBodyBytes = 5;
+        backend.respond("POST", QStringLiteral("/workflow/instance/start"), dropped);
+        auto form = loadedForm();
+        fillLeave(*form);
+        waitForTask(form->submitStartForm());
+        return form;
+    }
+    // A two-day leave with its approver: a form that may be sent.
+    static void fillLeave(StartApprovalFormState &form)
+    {
+        form.title = QStringLiteral("年假");
+        form.form.texts[QStringLiteral("days")] = QStringLiteral("2");
+        form.nextApprovers = QStringList{QStringLiteral("1001")};
+    }
 };
 
 }  // namespace
@@ -194,20 +213,62 @@ TEST_F(StartApprovalStatesTest, NumberFieldsGoOutAsReadOrStopTheStart)
 // nothing more and hands over to what shows the outcome instead of reporting a failure.
 TEST_F(StartApprovalStatesTest, AStartWhoseAnswerWasLostIsNotSentAgain)
 {
-    FakeResponse dropped = FakeResponse::envelope(1);
-    dropped.cutAfterBodyBytes = 5;
-    backend.respond("POST", QStringLiteral("/workflow/instance/start"), dropped);
-    auto form = loadedForm();
-    form->title = QStringLiteral("年假");
-    form->form.texts[QStringLiteral("days")] = QStringLiteral("2");
-    form->nextApprovers = QStringList{QStringLiteral("1001")};
-    waitForTask(form->submitStartForm());
+    auto form = submittedWithItsAnswerLost();
     waitForTask(form->submitStartForm());
     EXPECT_EQ(workflow.requestsTo(QStringLiteral("/workflow/instance/start")).size(), 1);
     EXPECT_TRUE(services.messages.isEmpty()) << services.messages.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(form->submitting());
     EXPECT_EQ(unknownCount, 1);
     EXPECT_EQ(submittedCount, 0);
+}
+
+// A start whose answer was lost holds its process, not only its form: a start form of the same
+// process opened afterwards says the outcome is unknown and sends nothing. A read of the initiated
+// instances settles it only where a row that was not listed before the send shows the title and
+// form data sent; an identical earlier instance proves nothing.
+TEST_F(StartApprovalStatesTest, AStartFormOfAProcessWhoseStartWasLostSendsNothingUntilTheInitiatedListShowsIt)
+{
+    const QString initiated = QStringLiteral("/workflow/instance/my-initiated");
+    const Json earlier = Json::parse(R"({"id":500,"title":"年假","formData":{"days":2,"proof":[],"day":null}})");
+    workflow.data().lists[initiated] = Json::array({earlier});
+    submittedWithItsAnswerLost().reset();
+    ASSERT_EQ(unknownCount, 1);
+    const Json sent = workflow.requestsTo(QStringLiteral("/workflow/instance/start")).first().json();
+    backend.respond("POST", QStringLiteral("/workflow/instance/start"), FakeResponse::envelope(2));
+
+    // The form opened later checks at once; the list cannot be read, so it stays held.
+    backend.respond("GET", initiated, FakeResponse::envelope(nullptr, 500, QStringLiteral("服务繁忙")));
+    auto second = loadedForm();
+    EVENTUALLY_TRUE(services.messages.contains(QStringLiteral("核对未能确定上次发起的结果，请稍后点击“重新核对”")), 3000)
+        << services.messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(second->heldNotice().isEmpty());
+    fillLeave(*second);
+    waitForTask(second->submitStartForm());
+    EXPECT_EQ(workflow.requestsTo(QStringLiteral("/workflow/instance/start")).size(), 1);
+
+    // A list read (as the centre's after its initiated list loads) that shows only the earlier twin,
+    // or a new instance with other form data, leaves it held.
+    backend.respond("GET", initiated, FakeResponse::json({{"code", 0}, {"data", Json::array({earlier})}, {"total", 1}}));
+    const auto client = kestrin::testing::loopbackClient(backend.baseUrl());
+    client->setChanges(repository->changes());
+    waitForTask(checkLostStarts(client, false));
+    Json other = earlier;
+    other["id"] = 501;
+    other["formData"]["days"] = 3;
+    backend.respond("GET", initiated, FakeResponse::json({{"code", 0}, {"data", Json::array({other, earlier})}, {"total", 2}}));
+    waitForTask(checkLostStarts(client, false));
+    EXPECT_FALSE(second->heldNotice().isEmpty());
+
+    // One that shows the start frees the process; the new form may then be sent.
+    Json made = earlier;
+    made["id"] = 502;
+    made["formData"] = sent["formData"];
+    backend.respond("GET", initiated, FakeResponse::json({{"code", 0}, {"data", Json::array({made, earlier})}, {"total", 2}}));
+    waitForTask(checkLostStarts(client, false));
+    EXPECT_TRUE(second->heldNotice().isEmpty());
+    waitForTask(second->submitStartForm());
+    EXPECT_EQ(workflow.requestsTo(QStringLiteral("/workflow/instance/start")).size(), 2);
+    EXPECT_EQ(submittedCount, 1);
 }
 
 TEST_F(StartApprovalStatesTest, PickedFilesRespectSizeAndCountLimits)

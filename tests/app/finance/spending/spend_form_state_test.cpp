@@ -289,6 +289,78 @@ TEST(PersonalAdvanceFormState, ALostCreateIsLookedForOnEveryPageAndMatchedOnEver
     }
 }
 
+// The check of a lost create reads the kind's newest documents only down to the first page from
+// before the send, and reads the stored document only of a row whose listed fields show what was
+// sent: thousands of earlier documents cost one page. The read before the send is bounded alike.
+TEST(PersonalAdvanceFormState, ALostCreateIsLookedForOnlyAmongTheDocumentsSinceTheSend)
+{
+    struct Case
+    {
+        const char *name;
+        bool listedBefore;       // whether the read before the send got through
+        const char *newAmount;   // the listed amount of a document made after the send; none: no new one
+        const char *told;
+        int pageReads;  // by the check: down to the first page all from before the send
+        int detailReads;
+    };
+    const Case cases[] = {
+        {"this advance on top", true, "800", "已核对：个人借支已保存", 1, 1},
+        {"another's advance on top", true, "5", "已核对：单据未保存，填写的内容已保留，可以重新提交", 2, 0},
+        {"nothing new", true, nullptr, "已核对：单据未保存，填写的内容已保留，可以重新提交", 1, 0},
+        {"this advance, ids before unknown", false, "800", "核对失败：已有内容相同的单据，无法确定本次是否已保存。请稍后点击“重新核对”", 1, 1},
+        {"nothing new, ids before unknown", false, nullptr, "已核对：单据未保存，填写的内容已保留，可以重新提交", 1, 0},
+    };
+    const auto reads = [](FakeSpendBackend &spend, qsizetype from, bool pages, qsizetype to = -1) {
+        int count = 0;
+        const QList<FakeRequest> requests = spend.requests();
+        for (qsizetype i = from; i < (to < 0 ? requests.size() : to); ++i)
+            if (requests[i].method == "GET" && requests[i].path.endsWith(QLatin1String("/page")) == pages)
+                ++count;
+        return count;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeBackend server;
+        FakeSpendBackend spend(server);
+        Json rows = Json::array();
+        for (int id = 2000; id >= 1; --id)
+            rows.push_back(Json{{"id", id}, {"amount", 800}, {"title", "差旅借支-张三"}, {"submitTime", "2025-01-01 09:00:00"}});
+        spend.setPageRows("personal-advance", rows);
+        if (!c.listedBefore)
+            spend.setPageResponse("personal-advance", FakeResponse::envelope(nullptr, 500, QStringLiteral("服务繁忙")));
+        FakeResponse dropped;
+        dropped.closeWithoutResponse = true;
+        server.respond("POST", QStringLiteral("/financial/personal-advance"), dropped);
+        qsizetype sentAt = 0;
+        kestrin::testing::onFirstArrival(server, "POST", QStringLiteral("/financial/personal-advance"), [&] {
+            sentAt = spend.requests().size();
+            spend.clearPageResponse("personal-advance");
+            if (c.newAmount) {
+                Json stored = spend.creates().last().json();
+                stored["id"] = 2001;
+                stored["amount"] = std::atoi(c.newAmount);
+                spend.setDocument("personal-advance", 2001, stored);
+                Json listed = rows;
+                listed.insert(listed.begin(), Json{{"id", 2001}, {"amount", stored["amount"]}, {"title", stored["title"]}});
+                spend.setPageRows("personal-advance", listed);
+            }
+        });
+        PersonalAdvanceFormState state(spendInputs(liveSpendRepository(server)));
+        SpendMessages messages(state);
+        fillAdvance(state.fields());
+        state.fields().advanceType = QStringLiteral("差旅借支");
+        const qsizetype before = spend.requests().size();
+        waitForTask(state.save(true));
+        ASSERT_EQ(spend.creates().size(), 1);
+        ASSERT_GT(sentAt, 0);
+        EXPECT_EQ(reads(spend, before, true, sentAt), 1) << "the read before the send";
+        ASSERT_FALSE(messages.texts.isEmpty());
+        EXPECT_EQ(messages.texts.last(), QString::fromUtf8(c.told));
+        EXPECT_EQ(reads(spend, sentAt, true), c.pageReads) << "pages read by the check";
+        EXPECT_EQ(reads(spend, sentAt, false), c.detailReads) << "documents read by the check";
+    }
+}
+
 TEST(SpendFormOutcome, EmbeddingPageGetsTheOutcomeElseThePageIsPopped)
 {
     FakeBackend server;

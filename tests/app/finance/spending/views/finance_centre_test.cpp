@@ -354,6 +354,43 @@ QWidget *pushTypedFormOverBuiltCashier(CentreFixture &fixture, FinanceCentre &ce
     return form;
 }
 
+// Opens an advance form over the started centre, fills it and submits it; its answer is lost and
+// the check right after cannot read the advances. The form, still shown.
+QWidget *submitAdvanceWithItsAnswerLost(CentreFixture &fixture, FinanceCentre &centre, kestrin::testing::SnackRecorder &snacks)
+{
+    FakeResponse dropped;
+    dropped.closeWithoutResponse = true;
+    fixture.server.respond("POST", QStringLiteral("/financial/personal-advance"), dropped);
+    kestrin::testing::onFirstArrival(fixture.server, "POST", QStringLiteral("/financial/personal-advance"), [&fixture] {
+        fixture.spend.setPageResponse("personal-advance", FakeResponse::envelope(nullptr, 500, QStringLiteral("服务繁忙")));
+    });
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return fixture.settled(); }, 3000));
+    fixture.click(QStringLiteral("desktop-spend-create-advance"));
+    QWidget *form = centre.navigator()->topPage();
+    fillAdvanceForm(form);
+    fixture.click(QStringLiteral("desktop-finance-create-submit"));
+    EXPECT_TRUE(kestrin::testing::waitFor(
+        [&] { return snacks.takeShownWhere([](const QString &text) { return text.startsWith("核对失败："); }); }, 5000))
+        << snacks.shownList().toStdString();
+    return form;
+}
+
+// The advances now answer, holding the lost advance as sent (written) or nothing; 重新核对 is
+// pressed and its read ends the hold.
+void checkTheLostAdvance(CentreFixture &fixture, bool written)
+{
+    Json rows = Json::array();
+    if (written) {
+        Json stored = fixture.spend.creates().first().json();
+        stored["id"] = 77;
+        fixture.spend.setDocument("personal-advance", 77, stored);
+        rows.push_back(listedSpendRow(stored, 77));
+    }
+    fixture.spend.setPageResponse("personal-advance", FakeResponse::envelope(rows));
+    fixture.click(QStringLiteral("desktop-finance-create-check"));
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return fixture.store->changes()->isEmpty(); }, 5000));
+}
+
 // A create whose answer was lost may have made the document: the form sends nothing more, says
 // the outcome is unknown, and the list behind it reloads to show it.
 TEST(FinanceCentre, ASpendCreateWhoseAnswerWasLostIsNotSentAgainAndTheListReloads)
@@ -399,21 +436,8 @@ TEST(FinanceCentre, ASpendCreateWhoseAnswerWasLostIsCheckedAgainstTheDocumentsAn
         SCOPED_TRACE(written);
         CentreFixture fixture;
         kestrin::testing::SnackRecorder snacks;
-        FakeResponse dropped;
-        dropped.closeWithoutResponse = true;
-        // The first check cannot read the advances.
-        fixture.server.respond("POST", QStringLiteral("/financial/personal-advance"), dropped);
-        kestrin::testing::onFirstArrival(fixture.server, "POST", QStringLiteral("/financial/personal-advance"), [&fixture] {
-            fixture.spend.setPageResponse("personal-advance", FakeResponse::envelope(nullptr, 500, QStringLiteral("服务繁忙")));
-        });
         FinanceCentre &centre = fixture.start();
-        EVENTUALLY_TRUE(fixture.settled(), 3000);
-        fixture.click(QStringLiteral("desktop-spend-create-advance"));
-        QWidget *form = centre.navigator()->topPage();
-        fillAdvanceForm(form);
-        fixture.click(QStringLiteral("desktop-finance-create-submit"));
-        EVENTUALLY_TRUE(snacks.takeShownWhere([](const QString &text) { return text.startsWith("核对失败："); }), 5000)
-            << snacks.shownList().toStdString();
+        QWidget *form = submitAdvanceWithItsAnswerLost(fixture, centre, snacks);
         ASSERT_EQ(fixture.spend.creates().size(), 1);
         EXPECT_EQ(fixture.store->changes()->entriesWithPrefix(u"spend:").size(), 1);
         EXPECT_FALSE(fixture.find(QStringLiteral("desktop-finance-create-submit"))->isEnabled());
@@ -424,16 +448,7 @@ TEST(FinanceCentre, ASpendCreateWhoseAnswerWasLostIsCheckedAgainstTheDocumentsAn
         answerLeaveQuestion(false, "keep the form");
         EXPECT_EQ(centre.navigator()->topPage(), form);
 
-        Json rows = Json::array();
-        if (written) {
-            Json stored = fixture.spend.creates().last().json();
-            stored["id"] = 77;
-            fixture.spend.setDocument("personal-advance", 77, stored);
-            rows.push_back(spendRow(77, "approval"));
-        }
-        fixture.spend.setPageResponse("personal-advance", FakeResponse::envelope(rows));
-        fixture.click(QStringLiteral("desktop-finance-create-check"));
-        EVENTUALLY_TRUE(fixture.store->changes()->isEmpty(), 5000);
+        checkTheLostAdvance(fixture, written);
         if (written) {
             EVENTUALLY_TRUE(snacks.takeShown("已核对：个人借支已保存"), 3000) << snacks.shownList().toStdString();
             EVENTUALLY_EQ(centre.navigator()->pushedCount(), 0, 3000);
@@ -446,6 +461,44 @@ TEST(FinanceCentre, ASpendCreateWhoseAnswerWasLostIsCheckedAgainstTheDocumentsAn
             fixture.click(QStringLiteral("desktop-finance-create-submit"));
             EVENTUALLY_EQ(fixture.spend.creates().size(), 2, 3000);
         }
+    }
+}
+
+// A create whose answer was lost holds its kind, not only its form: a form of the same kind
+// opened after the first was left shows the unknown outcome and sends nothing until a read of the
+// kind's documents decides it; the decision ends the hold, and the new form may then be sent.
+TEST(FinanceCentre, AFormOpenedAfterALostCreateOfItsKindWaitsForTheCheckOfThatCreate)
+{
+    for (const bool written : {true, false}) {
+        SCOPED_TRACE(written);
+        CentreFixture fixture;
+        kestrin::testing::SnackRecorder snacks;
+        FinanceCentre &centre = fixture.start();
+        submitAdvanceWithItsAnswerLost(fixture, centre, snacks);
+        fixture.click(QStringLiteral("desktop-finance-create-back"));
+        answerLeaveQuestion(true, "leave");
+        EVENTUALLY_EQ(centre.navigator()->pushedCount(), 0, 3000);
+
+        // A new advance form: held, nothing sent, whatever is pressed.
+        fixture.click(QStringLiteral("desktop-spend-create-advance"));
+        QWidget *form = centre.navigator()->topPage();
+        EVENTUALLY_TRUE(fixture.find<QLabel>(QStringLiteral("desktop-finance-create-held-text"))->text().contains("结果未知"), 3000);
+        EXPECT_FALSE(fixture.find(QStringLiteral("desktop-finance-create-submit"))->isEnabled());
+        fillAdvanceForm(form);
+        auto *state = form->findChild<kestrin::finance::SpendFormView *>()->state();
+        waitForTask(state->save(true));
+        kestrin::testing::waitToRuleOut(200);
+        EXPECT_EQ(fixture.spend.creates().size(), 1);
+
+        // 重新核对 reads the advances; what it finds ends the hold, and the new form stays to be sent.
+        checkTheLostAdvance(fixture, written);
+        EVENTUALLY_TRUE(snacks.takeShown(written ? "已核对：上次提交的个人借支已保存" : "已核对：上次提交的个人借支未保存"), 3000)
+            << snacks.shownList().toStdString();
+        EXPECT_EQ(centre.navigator()->topPage(), form);
+        EXPECT_TRUE(fixture.find(QStringLiteral("desktop-finance-create-submit"))->isEnabled());
+        fixture.server.respond("POST", QStringLiteral("/financial/personal-advance"), FakeResponse::envelope(nullptr));
+        fixture.click(QStringLiteral("desktop-finance-create-submit"));
+        EVENTUALLY_EQ(fixture.spend.creates().size(), 2, 3000);
     }
 }
 

@@ -2,6 +2,7 @@
 // What the finance view tests share: a finance centre over the spend fake, page replies and a
 // document row literal.
 
+#include "app/ui/format/date_format.h"
 #include "../spend_test_support.h"
 #include "app/finance/spending/views/finance_centre.h"
 #include "app/finance/spending/views/spend_document_table.h"
@@ -37,6 +38,18 @@ inline Json spendRow(qint64 id, const char *status, const char *submitTime = "20
     return Json{{"id", id}, {"code", "DOC-" + std::to_string(id)}, {"title", "单据" + std::to_string(id)},
                 {"status", status}, {"submitTime", submitTime}, {"amount", 100}, {"applicant", "张三"},
                 {"department", "研发部"}};
+}
+
+// The list row of a document stored just now: its listed fields as the document holds them.
+inline Json listedSpendRow(const Json &stored, qint64 id)
+{
+    Json row = spendRow(id, "approval");
+    for (auto &[key, value] : row.items())
+        if (key != "id" && key != "status" && stored.contains(key))
+            value = stored[key];
+    const QDateTime now = QDateTime::currentDateTime().toTimeZone(kestrin::ui::heldLocalZone());
+    row["submitTime"] = now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
+    return row;
 }
 
 // The spend list's page requests (the cashier tab asks pages of its own).

@@ -88,6 +88,17 @@ struct RedFormFixture : ::testing::Test
         const auto found = externalBlueInvoiceResult(invoiceJson(kBureauInvoice), QString());
         waitForTask(state->startRedFlushForResult(found->result, found->lookup));
     }
+    // The bureau's record with its line's figures replaced, selected.
+    void selectBureauInvoiceWithFigures(const char *figures)
+    {
+        QString invoice = QString::fromUtf8(kBureauInvoice);
+        const QString line = QStringLiteral(R"("invoiceAmount":"106.00","quantity":"2","unitPrice":"53.00","taxRateValue":"0.06",)"
+                                            R"("includeTaxFlag":"1","taxRateAmount":"6.00")");
+        ASSERT_TRUE(invoice.contains(line));
+        invoice.replace(line, QString::fromUtf8(figures));
+        const auto found = externalBlueInvoiceResult(invoiceJson(invoice.toUtf8().constData()), QString());
+        waitForTask(state->startRedFlushForResult(found->result, found->lookup));
+    }
     void openForm(int width = 1000)
     {
         auto *column = new QVBoxLayout(host.get());
@@ -282,14 +293,8 @@ TEST_F(RedFormFixture, TheSwitchTurnsTheLinesToTheOtherTaxBasis)
 
 TEST_F(RedFormFixture, ASwitchOffAndOnGivesBackTheFiguresAsTheyWere)
 {
-    QString invoice = QString::fromUtf8(kBureauInvoice);
-    invoice.replace(QStringLiteral("\"invoiceAmount\":\"106.00\",\"quantity\":\"2\",\"unitPrice\":\"53.00\",\"taxRateValue\":\"0.06\","
-                                   "\"includeTaxFlag\":\"1\",\"taxRateAmount\":\"6.00\""),
-                    QStringLiteral("\"invoiceAmount\":\"100.00\",\"quantity\":\"1\",\"unitPrice\":\"100.00\",\"taxRateValue\":\"0.13\","
-                                   "\"includeTaxFlag\":\"1\",\"taxRateAmount\":\"11.50\""));
-    ASSERT_TRUE(invoice.contains(QStringLiteral("0.13")));
-    const auto found = externalBlueInvoiceResult(invoiceJson(invoice.toUtf8().constData()), QString());
-    waitForTask(state->startRedFlushForResult(found->result, found->lookup));
+    selectBureauInvoiceWithFigures(R"("invoiceAmount":"100.00","quantity":"1","unitPrice":"100.00","taxRateValue":"0.13",)"
+                                   R"("includeTaxFlag":"1","taxRateAmount":"11.50")");
     openForm();
     EXPECT_EQ(cell(6), "-100.00");
     auto *basis = find<RedTaxBasisSwitch>(QStringLiteral("desktop-red-invoice-form-tax-basis"));
@@ -347,14 +352,8 @@ TEST_F(RedFormFixture, AMarkedLineAmountStaysMarkedAcrossTheTaxBasisSwitch)
 // the switch says why instead of turning without it.
 TEST_F(RedFormFixture, ASwitchThatALineCannotFollowIsRefusedWithAWord)
 {
-    QString invoice = QString::fromUtf8(kBureauInvoice);
-    invoice.replace(QStringLiteral("\"invoiceAmount\":\"106.00\",\"quantity\":\"2\",\"unitPrice\":\"53.00\",\"taxRateValue\":\"0.06\","
-                                   "\"includeTaxFlag\":\"1\",\"taxRateAmount\":\"6.00\""),
-                    QStringLiteral("\"invoiceAmount\":\"9999999999999.99\",\"quantity\":\"1\",\"unitPrice\":\"9999999999999.99\","
-                                   "\"taxRateValue\":\"0.13\",\"includeTaxFlag\":\"0\",\"taxRateAmount\":\"1300000000000.00\""));
-    ASSERT_TRUE(invoice.contains(QStringLiteral("9999999999999.99")));
-    const auto found = externalBlueInvoiceResult(invoiceJson(invoice.toUtf8().constData()), QString());
-    waitForTask(state->startRedFlushForResult(found->result, found->lookup));
+    selectBureauInvoiceWithFigures(R"("invoiceAmount":"9999999999999.99","quantity":"1","unitPrice":"9999999999999.99",)"
+                                   R"("taxRateValue":"0.13","includeTaxFlag":"0","taxRateAmount":"1300000000000.00")");
     openForm();
     ASSERT_FALSE(state->pricesIncludeTax());
     QTest::mouseClick(find<RedTaxBasisSwitch>(QStringLiteral("desktop-red-invoice-form-tax-basis")), Qt::LeftButton);

@@ -125,6 +125,7 @@ function(kestrin_test name)
     file(MAKE_DIRECTORY ${home})
     set(environment "QT_QPA_PLATFORM=${platform}" "KESTRIN_TEST_BIN_DIR=${CMAKE_BINARY_DIR}/bin" "HOME=${home}"
         ${KESTRIN_TEST_ENVIRONMENT} "KESTRIN_RERUN_LOG=${KESTRIN_RERUN_LOG}" "KESTRIN_TEST_NAME=${test_name}"
+        "KESTRIN_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
         ${shard_environment})
     set_tests_properties(${test_name} PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${KESTRIN_TEST_TIMEOUT} ENVIRONMENT "${environment}")
   endforeach()

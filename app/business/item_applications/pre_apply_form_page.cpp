@@ -455,15 +455,16 @@ QCoro::Task<> PreApplyFormPage::savePreApplyForm(bool submit)
     bool valid = true;
     for (PreApplyTextInput *input : std::as_const(m_shownInputs))
         valid = !input->validate().has_value() && valid;
+    // A figure that does not read, on a field or a purchase row, is named and focused first, as
+    // every form does; the other fields keep their words under them.
+    if (const QString marked = ui::focusFirstMarkedNumberField(this); !marked.isEmpty()) {
+        showPreApplyMessage(marked);
+        co_return;
+    }
     if (!valid)
         co_return;
     if (const QString overlong = ui::focusFirstOverlongTextField(this); !overlong.isEmpty()) {
         showPreApplyMessage(overlong);
-        co_return;
-    }
-    // The purchase rows' figures too: what does not read is never sent.
-    if (const QString marked = ui::focusFirstMarkedNumberField(this); !marked.isEmpty()) {
-        showPreApplyMessage(marked);
         co_return;
     }
     // A subtotal beyond what an amount holds is refused at its row's quantity, never sent as null.

@@ -57,6 +57,11 @@ QString redItemText(const QString &text) { return text.isEmpty() ? QStringLitera
 
 QString redItemAmountText(const QString &text) { return negativeAmountText(text); }
 
+QString redItemFieldText(const QString &text, ui::NumberKind kind)
+{
+    return ui::typedNumberValue(text, kind) ? negativeAmountText(text) : text.trimmed();
+}
+
 QString redItemRateText(const QString &rate) { return rate.isEmpty() ? QStringLiteral("-") : formatTaxRatePercent(rate); }
 
 QString redUnitPriceColumnTitle(bool pricesIncludeTax)

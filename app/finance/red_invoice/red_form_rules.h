@@ -15,6 +15,9 @@ namespace kestrin::finance {
 QString redItemText(const QString &text);
 // Quantities, prices and amounts: always negative with two decimals; other text trimmed.
 QString redItemAmountText(const QString &text);
+// What an editable line field shows once left: the line's figure as the card shows it when its
+// text reads as the field's kind, else the text as typed, so the field keeps its mark.
+QString redItemFieldText(const QString &text, ui::NumberKind kind);
 // "6%" for 0.06, "-" when empty.
 QString redItemRateText(const QString &rate);
 // "单价（含税）" / "单价（不含税）" and the same for "金额".

@@ -71,15 +71,28 @@ void putFilled(Json &map, const char *key, const QString &value)
         map[key] = trimmed.toStdString();
 }
 
+namespace {
+
+// A line figure's plain decimal digits: a derived one keeps all of its decimals. An exponent
+// ("1e3") is no line figure: it is shown as it stands, so its field stays marked.
+std::optional<Quantity> redLineFigureValue(const QString &text)
+{
+    if (text.contains(QLatin1Char('e'), Qt::CaseInsensitive))
+        return std::nullopt;
+    return Quantity::parse(text.trimmed().toStdString());
+}
+
+}  // namespace
+
 QString negativeAmountText(const QString &text)
 {
-    const auto value = Quantity::parse(text.trimmed().toStdString());
+    const auto value = redLineFigureValue(text);
     return value ? negativeTwoDecimals(*value) : text.trimmed();
 }
 
 QString negativeTextKeepingDecimals(const QString &text, int maxDecimals)
 {
-    const auto value = Quantity::parse(text.trimmed().toStdString());
+    const auto value = redLineFigureValue(text);
     if (!value)
         return text.trimmed();
     const QString trimmed = text.trimmed();

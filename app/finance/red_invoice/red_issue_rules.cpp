@@ -32,11 +32,17 @@ const Quantity kOne{1, 0};
 InvoiceItemRow convertedRow(InvoiceItemRow row, bool includeTax)
 {
     const auto amount = parseOptionalDecimal(row.invoiceAmount, ui::NumberKind::amount);
+    const Quantity rate = parseOptionalDecimal(row.taxRateValue, ui::NumberKind::rate).value_or(Quantity{});
     if (!amount) {
+        // An amount that does not read stays as typed (its field stays marked); the unit price
+        // beside it goes to the new basis, so it matches its column's title.
+        const bool wasInclusive = includeTax ? row.includeTaxFlag == QLatin1String("1") : row.includeTaxFlag != QLatin1String("0");
+        const auto price = parseOptionalDecimal(row.unitPrice, ui::NumberKind::unitPrice);
+        if (price && rate.isPositive() && wasInclusive != includeTax)
+            row.unitPrice = formatDecimalTrimmed(includeTax ? *price * (kOne + rate) : price->dividedBy(kOne + rate, Quantity::kMaxScale));
         row.includeTaxFlag = QString::fromLatin1(includeTax ? "1" : "0");
         return row;
     }
-    const Quantity rate = parseOptionalDecimal(row.taxRateValue, ui::NumberKind::rate).value_or(Quantity{});
     const bool applied = rate.isPositive();
     const Quantity divisor = kOne + rate;
     const Quantity typed = *amount;

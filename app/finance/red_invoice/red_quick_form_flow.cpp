@@ -3,6 +3,7 @@
 // submission's state changes.
 #include "app/backend/app_errors.h"
 #include "app/backend/user_error_text.h"
+#include "app/finance/invoice/invoice_item_rows.h"
 #include "app/finance/red_invoice/red_invoice_page_state.h"
 
 #include <QPointer>
@@ -79,8 +80,19 @@ void RedInvoicePageState::togglePricesIncludeTax()
 {
     if (m_closed)
         return;
-    m_pricesIncludeTax = !m_pricesIncludeTax;
-    m_redItemRows = convertRedItemsTaxBasis(m_redItemRows, m_pricesIncludeTax);
+    const bool includeTax = !m_pricesIncludeTax;
+    InvoiceItemRows converted = convertRedItemsTaxBasis(m_redItemRows, includeTax);
+    // A line whose figures leave the range on the other basis keeps its own: the page's basis
+    // stays with it, so the switch and the column titles never disagree with a line.
+    for (qsizetype i = 0; i < converted.size(); ++i) {
+        if (isInvoiceItemRowBlank(converted[i]) || converted[i].includeTaxFlag == QLatin1String(includeTax ? "1" : "0"))
+            continue;
+        showInvoiceFeedback(QStringLiteral("第 %1 条明细换算后超出金额范围，未切换含税方式").arg(i + 1));
+        Q_EMIT changed();
+        return;
+    }
+    m_pricesIncludeTax = includeTax;
+    m_redItemRows = std::move(converted);
     Q_EMIT changed();
 }
 

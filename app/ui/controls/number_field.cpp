@@ -62,6 +62,24 @@ void NumberField::paintEvent(QPaintEvent *event)
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 6, 6);
 }
 
+namespace {
+
+// Hidden on purpose (a part the form does not show now), not merely not shown yet: a line just
+// added to a shown form is shown by its layout on the event loop's next turn, and its fields are
+// the form's from the start.
+bool hiddenOnPurpose(const QWidget *field, const QWidget *form)
+{
+    for (const QWidget *w = field; w && w != form; w = w->parentWidget()) {
+        if (w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            return true;
+        if (w->isWindow())
+            break;
+    }
+    return false;
+}
+
+}  // namespace
+
 NumberField *firstMarkedNumberField(const QWidget *form)
 {
     if (!form)
@@ -72,7 +90,7 @@ NumberField *firstMarkedNumberField(const QWidget *form)
     // A field on a part the form does not show now is not what it sends.
     for (QWidget *widget : inFocusOrder(fields)) {
         auto *field = static_cast<NumberField *>(widget);
-        if (field->isMarked() && field->isVisibleTo(form))
+        if (field->isMarked() && !hiddenOnPurpose(field, form))
             return field;
     }
     return nullptr;

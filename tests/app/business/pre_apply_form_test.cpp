@@ -170,9 +170,10 @@ TEST(PreApplyForm, TypedFiguresGoOutAsReadOrStopTheSave)
         const QPointer<PreApplyTextInput> shown = input;
         QTest::mouseClick(preApplyButton(form, "pre-apply-form-submit"), Qt::LeftButton);
         const QString message = QString::fromUtf8(c.message);
-        EVENTUALLY_TRUE(!shown || host.snacks.takeShown(message) || shown->errorText() == message.section(QStringLiteral("："), 1), 3000)
-            << host.snacks.shownList().toStdString();
+        // The press names the first marked field and takes the person there, under-field words or not.
+        EVENTUALLY_TRUE(!shown || host.snacks.takeShown(message), 3000) << host.snacks.shownList().toStdString();
         ASSERT_FALSE(shown.isNull()) << "the form was closed: the refused figure was saved";
+        EXPECT_EQ(field->window()->focusWidget(), field);
         kestrin::testing::waitToRuleOut(50);
         EXPECT_EQ(fake.savedBodies().size(), saves);
     }

@@ -83,7 +83,7 @@ TEST(NumberFieldSubmits, ASpendPressNamesTheFirstMarkedFieldInViewOrderInItsOwnW
     const std::vector<SpendSubmitCase> cases = {
         {"a business field above a marked line",
          [](FakeBackend &s, QWidget *h) { return reimbursementOf(s, h, "EXP03"); },
-         {{"金额", "abc"}, {"人均标准", "200,5"}},
+         {{"第 1 条费用明细金额", "abc"}, {"人均标准", "200,5"}},
          "人均标准：金额请用“.”表示小数",
          "人均标准"},
         {"a negative advance",

@@ -44,14 +44,20 @@
 #include "support/eventually.h"
 #include "support/loopback_timeouts.h"
 
+#include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QDialog>
 #include <QTableView>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -66,9 +72,12 @@ using namespace spend_testing;
 
 using FormContext = frame_form_testing::OpenedFormContext;
 
-// One form as a person opens it, with whatever it takes to show its figure fields.
+// One form as a person opens it, with whatever it takes to show its figure fields, and the app
+// files whose code builds those fields (checked against the sources: every file that builds the
+// shared field is shown by some form here).
 struct FormBuilder {
     const char *name;
+    QStringList builtIn;
     std::function<QWidget *(FormContext &)> open;
 };
 
@@ -102,6 +111,20 @@ QWidget *reimbursement(FormContext &c, const char *category)
     if (category)
         clickChild(view, QStringLiteral("desktop-reimbursement-category-") + QLatin1String(category));
     return view;
+}
+
+// A document form with one receivable plan row added, as 新增回款计划 adds it.
+QWidget *withPlanRow(QWidget *page)
+{
+    auto *plans = page->findChild<QCheckBox *>(QStringLiteral("business-plan-switch"));
+    EXPECT_NE(plans, nullptr) << "the form shows its receivable plans";
+    if (plans && !plans->isChecked())
+        plans->click();
+    auto *add = page->findChild<QAbstractButton *>(QStringLiteral("business-plan-add"));
+    EXPECT_NE(add, nullptr);
+    if (add)
+        add->click();
+    return page;
 }
 
 QWidget *preApply(FormContext &c, const char *type)
@@ -268,33 +291,41 @@ const kestrin::backend::Json &collaborationRecord()
     return record;
 }
 
+const QStringList kSpendFields{"app/finance/spending/views/finance_form_fields.cpp"};
+const QStringList kPreApplyFields{"app/business/item_applications/pre_apply_widgets.cpp"};
+const QString kSalesFields = "app/business/sales/forms/sales_form_fields.cpp";
+const QString kPlanFields = "app/business/shared/receivable_plan_section.cpp";
+const QStringList kInventoryFields{"app/business/inventory/inventory_form_views.cpp"};
+const QStringList kTaskFields{"app/business/collaboration/tasks/task_page_parts.cpp"};
+const QStringList kStartFields{"app/approval/views/start/start_field_views.cpp"};
+
 const QList<FormBuilder> &formRegistry()
 {
     using namespace kestrin;
     using business::InventoryDocumentKind;
     static const QList<FormBuilder> forms = {
-        {"个人借支", [](FormContext &c) -> QWidget * { return new finance::PersonalAdvanceFormView(spendInputs(liveSpendRepository(c.server)), {}, c.host); }},
-        {"付款申请", [](FormContext &c) -> QWidget * { return new finance::PaymentRequestFormView(spendInputs(liveSpendRepository(c.server)), {}, c.host); }},
-        {"日常费用报销", [](FormContext &c) { return reimbursement(c, "EXP01"); }},
-        {"差旅费用报销", [](FormContext &c) { return reimbursement(c, "EXP02"); }},
-        {"业务招待费报销", [](FormContext &c) { return reimbursement(c, "EXP03"); }},
-        {"市内交通费报销", [](FormContext &c) { return reimbursement(c, "EXP04"); }},
-        {"通讯费报销", [](FormContext &c) { return reimbursement(c, "EXP05"); }},
-        {"培训/会议费报销", [](FormContext &c) { return reimbursement(c, "EXP06"); }},
-        {"车辆费用报销", [](FormContext &c) { return reimbursement(c, "EXP07"); }},
-        {"采购类费用报销", [](FormContext &c) { return reimbursement(c, "EXP08"); }},
-        {"收支录入",
+        {"个人借支", kSpendFields, [](FormContext &c) -> QWidget * { return new finance::PersonalAdvanceFormView(spendInputs(liveSpendRepository(c.server)), {}, c.host); }},
+        {"付款申请", kSpendFields, [](FormContext &c) -> QWidget * { return new finance::PaymentRequestFormView(spendInputs(liveSpendRepository(c.server)), {}, c.host); }},
+        {"日常费用报销", kSpendFields, [](FormContext &c) { return reimbursement(c, "EXP01"); }},
+        {"差旅费用报销", kSpendFields, [](FormContext &c) { return reimbursement(c, "EXP02"); }},
+        {"业务招待费报销", kSpendFields, [](FormContext &c) { return reimbursement(c, "EXP03"); }},
+        {"市内交通费报销", kSpendFields, [](FormContext &c) { return reimbursement(c, "EXP04"); }},
+        {"通讯费报销", kSpendFields, [](FormContext &c) { return reimbursement(c, "EXP05"); }},
+        {"培训/会议费报销", kSpendFields, [](FormContext &c) { return reimbursement(c, "EXP06"); }},
+        {"车辆费用报销", kSpendFields, [](FormContext &c) { return reimbursement(c, "EXP07"); }},
+        {"采购类费用报销", kSpendFields, [](FormContext &c) { return reimbursement(c, "EXP08"); }},
+        {"收支录入", QStringList{"app/finance/cashier/views/cashier_journal_form_dialog.cpp"},
          [](FormContext &c) -> QWidget * {
              finance::FundAccount account;
              account.id = 1;
              return new finance::CashierJournalFormDialog(c.host, std::make_shared<finance::DemoCashierRepository>(), {account}, 1);
          }},
-        {"蓝字发票明细表格", [](FormContext &c) { return blueInvoice(c, true); }},
-        {"蓝字发票明细卡片", [](FormContext &c) { return blueInvoice(c, false); }},
-        {"工资表与个税表单元格", [](FormContext &c) { return payrollSheet(c); }},
-        {"初始化累计数", [](FormContext &c) { return cumulativeValues(c); }},
-        {"红字确认单明细", [](FormContext &c) -> QWidget * { return new finance::ApplicationItemEditor(0, finance::InvoiceItemRow{}, c.host); }},
-        {"红冲明细卡片",
+        {"蓝字发票明细表格", QStringList{"app/finance/invoice/views/invoice_item_table.cpp"}, [](FormContext &c) { return blueInvoice(c, true); }},
+        {"蓝字发票明细卡片", QStringList{"app/finance/invoice/views/blue_invoice_compact_page.cpp"}, [](FormContext &c) { return blueInvoice(c, false); }},
+        {"工资表与个税表单元格", QStringList{"app/finance/payroll/views/payroll_grid.cpp"}, [](FormContext &c) { return payrollSheet(c); }},
+        {"初始化累计数", QStringList{"app/finance/payroll/views/payroll_tax_dialogs.cpp"}, [](FormContext &c) { return cumulativeValues(c); }},
+        {"红字确认单明细", QStringList{"app/finance/red_invoice/views/application_item_editor.cpp"}, [](FormContext &c) -> QWidget * { return new finance::ApplicationItemEditor(0, finance::InvoiceItemRow{}, c.host); }},
+        {"红冲明细卡片", QStringList{"app/finance/red_invoice/views/red_item_section.cpp"},
          [](FormContext &c) -> QWidget * {
              auto *card = new finance::RedItemCard(0, c.host);
              finance::InvoiceItemRow row;
@@ -302,37 +333,34 @@ const QList<FormBuilder> &formRegistry()
              card->showRow(row, QStringLiteral("03"), true, nullptr);
              return card;
          }},
-        {"出差申请", [](FormContext &c) { return preApply(c, "TRAVEL"); }},
-        {"用车申请", [](FormContext &c) { return preApply(c, "CAR_USE"); }},
-        {"用印申请", [](FormContext &c) { return preApply(c, "SEAL_USE"); }},
-        {"采购申请", [](FormContext &c) { return preApply(c, "PURCHASE"); }},
-        {"合同", [](FormContext &c) -> QWidget * { return new business::ContractFormPage(std::nullopt, businessSession(c), c.host); }},
-        {"项目",
+        {"出差申请", kPreApplyFields, [](FormContext &c) { return preApply(c, "TRAVEL"); }},
+        {"用车申请", kPreApplyFields, [](FormContext &c) { return preApply(c, "CAR_USE"); }},
+        {"用印申请", kPreApplyFields, [](FormContext &c) { return preApply(c, "SEAL_USE"); }},
+        {"采购申请", kPreApplyFields, [](FormContext &c) { return preApply(c, "PURCHASE"); }},
+        {"合同", QStringList{"app/business/parties/contract_form_page.cpp", kPlanFields}, [](FormContext &c) -> QWidget * { return withPlanRow(new business::ContractFormPage(std::nullopt, businessSession(c), c.host)); }},
+        {"项目", QStringList{kSalesFields, kPlanFields},
          [](FormContext &c) -> QWidget * {
-             auto *page = new business::ProjectFormPage(std::nullopt, businessSession(c), true, c.host);
-             if (auto *add = page->findChild<QWidget *>(QStringLiteral("business-plan-add")); add && add->isVisibleTo(page))
-                 QTest::mouseClick(add, Qt::LeftButton);
-             return page;
+             return withPlanRow(new business::ProjectFormPage(std::nullopt, businessSession(c), true, c.host));
          }},
-        {"销售订单",
+        {"销售订单", QStringList{kSalesFields, kPlanFields},
          [](FormContext &c) -> QWidget * {
              auto *page = new business::SalesOrderFormPage(std::nullopt, businessSession(c), true, c.host);
              clickChild(page, QStringLiteral("sales-order-add-line"));
-             return page;
+             return withPlanRow(page);
          }},
-        {"采购入库单", [](FormContext &c) { return inventoryBill(c, InventoryDocumentKind::purchase); }},
-        {"销售出库单", [](FormContext &c) { return inventoryBill(c, InventoryDocumentKind::sale); }},
-        {"采购退货单", [](FormContext &c) { return inventoryReturn(c, business::InventoryReturnKind::purchase); }},
-        {"销售退货单", [](FormContext &c) { return inventoryReturn(c, business::InventoryReturnKind::sale); }},
-        {"里程碑进度", [](FormContext &c) { return milestoneProgress(c); }},
-        {"收款登记",
+        {"采购入库单", kInventoryFields, [](FormContext &c) { return inventoryBill(c, InventoryDocumentKind::purchase); }},
+        {"销售出库单", kInventoryFields, [](FormContext &c) { return inventoryBill(c, InventoryDocumentKind::sale); }},
+        {"采购退货单", kInventoryFields, [](FormContext &c) { return inventoryReturn(c, business::InventoryReturnKind::purchase); }},
+        {"销售退货单", kInventoryFields, [](FormContext &c) { return inventoryReturn(c, business::InventoryReturnKind::sale); }},
+        {"里程碑进度", QStringList{"app/business/sales/milestone_dialogs.cpp"}, [](FormContext &c) { return milestoneProgress(c); }},
+        {"收款登记", kTaskFields,
          [](FormContext &c) { return collaborationTask(c, new business::ReceiptRegistrationPage(clientOf(c.server), collaborationRecord(), true)); }},
-        {"收款协同", [](FormContext &c) { return collaborationTask(c, new business::ReceiptTaskPage(clientOf(c.server), collaborationRecord())); }},
-        {"开票协同", [](FormContext &c) { return collaborationTask(c, new business::InvoiceTaskPage(clientOf(c.server), collaborationRecord())); }},
-        {"销售出库协同", [](FormContext &c) { return salesOutbound(c); }},
-        {"发起审批：报销", [](FormContext &c) { return approvalStart(c, 101); }},
-        {"发起审批：请假", [](FormContext &c) { return approvalStart(c, 102); }},
-        {"日程业务关联",
+        {"收款协同", kTaskFields, [](FormContext &c) { return collaborationTask(c, new business::ReceiptTaskPage(clientOf(c.server), collaborationRecord())); }},
+        {"开票协同", kTaskFields, [](FormContext &c) { return collaborationTask(c, new business::InvoiceTaskPage(clientOf(c.server), collaborationRecord())); }},
+        {"销售出库协同", kTaskFields, [](FormContext &c) { return salesOutbound(c); }},
+        {"发起审批：报销", kStartFields, [](FormContext &c) { return approvalStart(c, 101); }},
+        {"发起审批：请假", kStartFields, [](FormContext &c) { return approvalStart(c, 102); }},
+        {"日程业务关联", QStringList{"app/schedule/views/schedule_editor_rows.cpp"},
          [](FormContext &c) -> QWidget * {
              return new schedule::ScheduleRelationRowView(schedule::ScheduleRelationRow{}, schedule::ScheduleRelationActions{{}, [](auto) {}, {}}, c.host);
          }},
@@ -358,6 +386,8 @@ const Row kTable[] = {
     {"1,00", {"金额请用“.”表示小数", "数量请用“.”表示小数", "单价请用“.”表示小数", "税率请用“.”表示小数", "请输入整数", "请输入整数"}},
     {"１２", {"12", "12", "12", "12", "12", "12"}},
     {"1e3", {"请输入有效金额", "请输入有效数量", "请输入有效单价", "请输入有效税率", "请输入整数", "请输入整数"}},
+    {"1e39", {"请输入有效金额", "请输入有效数量", "请输入有效单价", "请输入有效税率", "请输入整数", "请输入整数"}},
+    {"2.5E-3", {"请输入有效金额", "请输入有效数量", "请输入有效单价", "请输入有效税率", "请输入整数", "请输入整数"}},
     {"abc", {"请输入有效金额", "请输入有效数量", "请输入有效单价", "请输入有效税率", "请输入整数", "请输入整数"}},
     {"两个", {"请输入有效金额", "请输入有效数量", "请输入有效单价", "请输入有效税率", "请输入整数", "请输入整数"}},
     {"-0", {"0", "0", "0", "0", "0", "0"}},
@@ -408,9 +438,68 @@ bool looksLikeAFigureField(const QLineEdit *edit)
     return figureWords.match(shown).hasMatch();
 }
 
+// The kinds a field may be bound to, by the words that name what it holds: its label, else its
+// accessible name and view key. Days may be halves (a leave), nights and heads are whole.
+QList<NumberKind> kindsNamedBy(const NumberField *field)
+{
+    struct Words {
+        const char *pattern;
+        QList<NumberKind> kinds;
+    };
+    static const Words named[] = {
+        {"ID|编号", {NumberKind::integer}},
+        {"单价|price", {NumberKind::unitPrice}},
+        {"税率|rate", {NumberKind::rate}},
+        {"数量|quantity", {NumberKind::quantity}},
+        {"人数|份数|住宿天数|进度|percent", {NumberKind::count}},
+        {"天数|时长", {NumberKind::quantity}},
+        {"金额|预算|标准|补助|累计|扣除|费|款|薪|工资|amount|cash|payroll", {NumberKind::amount}},
+    };
+    const QString name = !field->label().isEmpty() ? field->label() : field->accessibleName() + QLatin1Char(' ') + field->objectName();
+    for (const Words &words : named)
+        if (QRegularExpression(QString::fromUtf8(words.pattern), QRegularExpression::CaseInsensitiveOption).match(name).hasMatch())
+            return words.kinds;
+    return {};
+}
+
+const char *kindWord(NumberKind kind)
+{
+    switch (kind) {
+    case NumberKind::amount:
+        return "amount";
+    case NumberKind::quantity:
+        return "quantity";
+    case NumberKind::unitPrice:
+        return "unit price";
+    case NumberKind::rate:
+        return "rate";
+    case NumberKind::count:
+        return "count";
+    case NumberKind::integer:
+        return "integer";
+    }
+    return "";
+}
+
+QString signName(NumberSign sign)
+{
+    switch (sign) {
+    case NumberSign::any:
+        return QStringLiteral("any sign");
+    case NumberSign::nonNegative:
+        return QStringLiteral("≥ 0");
+    case NumberSign::positive:
+        return QStringLiteral("> 0");
+    }
+    return QString();
+}
+
 TEST(NumberFields, EveryFigureFieldOfEveryFormIsTheSharedFieldAndReadsTheTableAlike)
 {
     kestrin::testing::applyAppThemeOnce();
+    // With KESTRIN_FIGURE_FIELDS set, the fields found are listed there (form | field | kind | sign),
+    // for the table of typed figures kept beside the code.
+    QStringList listed;
     for (const FormBuilder &form : formRegistry()) {
         SCOPED_TRACE(form.name);
         FakeBackend server;
@@ -433,6 +522,12 @@ TEST(NumberFields, EveryFigureFieldOfEveryFormIsTheSharedFieldAndReadsTheTableAl
         EXPECT_FALSE(fields.isEmpty()) << "the form registered for its figures shows none";
         for (NumberField *field : fields) {
             SCOPED_TRACE(field->objectName().toStdString() + " " + field->label().toStdString());
+            listed.append(QStringLiteral("| %1 | %2 | %3 | %4 | %5 |")
+                              .arg(QString::fromUtf8(form.name), field->label().isEmpty() ? field->accessibleName() : field->label(),
+                                   field->objectName(), QString::fromLatin1(kindWord(field->kind())), signName(field->sign())));
+            const QList<NumberKind> named = kindsNamedBy(field);
+            EXPECT_TRUE(named.contains(field->kind())) << "bound to the kind " << kindWord(field->kind())
+                                                       << ", not to what its name says it holds";
             for (const Row &row : kTable) {
                 SCOPED_TRACE(row.typed);
                 field->setText(QString::fromUtf8(row.typed));
@@ -459,6 +554,58 @@ TEST(NumberFields, EveryFigureFieldOfEveryFormIsTheSharedFieldAndReadsTheTableAl
         const QObjectList left = host.children();
         qDeleteAll(left);
     }
+    if (const QString path = qEnvironmentVariable("KESTRIN_FIGURE_FIELDS"); !path.isEmpty()) {
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(listed.join(QLatin1Char('\n')).toUtf8() + '\n');
+    }
+}
+
+// The folder of the app's sources: given to the test run, or found above the program's own.
+QString appSourceRoot()
+{
+    if (const QString given = qEnvironmentVariable("KESTRIN_SOURCE_DIR"); !given.isEmpty())
+        return given;
+    QDir dir(QCoreApplication::applicationDirPath());
+    do {
+        if (dir.exists(QStringLiteral("app/ui/controls/number_field.h")))
+            return dir.absolutePath();
+    } while (dir.cdUp());
+    return QString();
+}
+
+// Every app file whose code builds the shared number field, relative to the sources' folder.
+QStringList filesBuildingTheSharedField(const QString &root)
+{
+    static const QRegularExpression built(QStringLiteral(R"((new\s+(ui::)?NumberField\s*\(|<\s*(ui::)?NumberField\s*>\s*\())"));
+    QStringList files;
+    QDirIterator it(root + QStringLiteral("/app"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString relative = QDir(root).relativeFilePath(path);
+        if (relative.startsWith(QLatin1String("app/ui/controls/number_field")))
+            continue;
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly) && built.match(QString::fromUtf8(file.readAll())).hasMatch())
+            files.append(relative);
+    }
+    return files;
+}
+
+// A form added anywhere in the app with figure fields of its own fails here until the table opens it.
+TEST(NumberFields, EveryFileThatBuildsTheSharedFieldHasItsFormsInTheTable)
+{
+    const QString root = appSourceRoot();
+    ASSERT_FALSE(root.isEmpty()) << "the app's sources are not found; set KESTRIN_SOURCE_DIR";
+    const QStringList built = filesBuildingTheSharedField(root);
+    EXPECT_GE(built.size(), 10) << "the search finds the fields the app builds";
+    QStringList claimed;
+    for (const FormBuilder &form : formRegistry())
+        claimed += form.builtIn;
+    for (const QString &file : built)
+        EXPECT_TRUE(claimed.contains(file)) << "figure fields built in " << file.toStdString() << " are on no form of the table";
+    for (const QString &file : claimed)
+        EXPECT_TRUE(built.contains(file)) << file.toStdString() << " builds no shared number field";
 }
 
 // A form with a marked figure names the first one and takes the focus there.
@@ -484,6 +631,15 @@ TEST(NumberFields, TheFirstMarkedFieldIsNamedAndFocused)
     EXPECT_TRUE(second->hasFocus());
     second->hide();  // a part the form does not show is not what it sends
     EXPECT_EQ(kestrin::ui::focusFirstMarkedNumberField(&form), QString());
+    // A line added a moment ago is the form's at once, before its layout shows it on the event
+    // loop's next turn.
+    auto *rows = new QVBoxLayout(&form);
+    auto *added = new NumberField(NumberKind::amount);
+    added->setLabel(QStringLiteral("新增金额"));
+    rows->addWidget(added);
+    added->setText(QStringLiteral("-0,5"));
+    ASSERT_FALSE(added->isVisible());
+    EXPECT_EQ(kestrin::ui::focusFirstMarkedNumberField(&form), QStringLiteral("新增金额：金额请用“.”表示小数"));
 }
 
 }  // namespace number_fields_test_scope

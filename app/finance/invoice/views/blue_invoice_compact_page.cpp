@@ -88,7 +88,14 @@ InvoiceItemCard::InvoiceItemCard(BlueInvoiceFormState *form, int index, QWidget 
 
     auto field = [this](const QString &label, QString InvoiceItemRow::*member, ItemField edited, bool readOnly = false) {
         const auto kind = itemFieldNumberKind(edited);
-        QLineEdit *editor = kind ? new ui::NumberField(*kind) : new QLineEdit;
+        QLineEdit *editor = nullptr;
+        if (kind) {
+            auto *number = new ui::NumberField(*kind);
+            number->setLabel(label);
+            editor = number;
+        } else {
+            editor = new QLineEdit;
+        }
         outlinedFieldDecoration(editor, QString());
         for (const InvoiceItemText &text : kInvoiceItemTexts)
             if (text.member == member)

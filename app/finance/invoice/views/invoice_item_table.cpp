@@ -314,7 +314,14 @@ QWidget *InvoiceItemDelegate::createEditor(QWidget *parent, const QStyleOptionVi
     if (!field || index.column() == itemColumnTax)
         return nullptr;
     const auto kind = itemFieldNumberKind(field->edited);
-    QLineEdit *editor = kind ? new ui::NumberField(*kind, parent) : new QLineEdit(parent);
+    QLineEdit *editor = nullptr;
+    if (kind) {
+        auto *number = new ui::NumberField(*kind, parent);
+        number->setLabel(QStringLiteral("第 %1 行").arg(index.row() + 1) + QString::fromUtf8(field->hint));
+        editor = number;
+    } else {
+        editor = new QLineEdit(parent);
+    }
     editor->setObjectName(QStringLiteral("desktop-invoice-item-editor"));
     compactFieldDecoration(editor, QString::fromUtf8(field->hint));
     if (!kind)

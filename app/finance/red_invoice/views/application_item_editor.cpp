@@ -116,7 +116,6 @@ ApplicationItemEditor::ApplicationItemEditor(int index, const InvoiceItemRow &ro
     m_amount = lineField<ui::NumberField>(QStringLiteral("desktop-red-application-line-amount"), QStringLiteral("负数金额"), this,
                                           ui::NumberKind::amount);
     m_amount->setAccessibleName(QStringLiteral("红冲金额"));
-    m_amount->setLabel(QStringLiteral("红冲金额"));
     amountRow->addWidget(m_amount, 1);
     m_rate = choiceField(QStringLiteral("desktop-red-application-line-rate"), QStringLiteral("税率"), this);
     for (const TaxRateOption &option : taxRateOptionsFor(QString()))
@@ -151,6 +150,8 @@ void ApplicationItemEditor::setIndex(int index)
 {
     setObjectName(QStringLiteral("desktop-red-application-line-%1").arg(index));
     m_title->setText(QStringLiteral("明细 %1").arg(index + 1));
+    // A refused press names the line as well as the field.
+    m_amount->setLabel(QStringLiteral("第 %1 条明细红冲金额").arg(index + 1));
 }
 
 void ApplicationItemEditor::setRow(const InvoiceItemRow &row)

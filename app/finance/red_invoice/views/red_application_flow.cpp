@@ -65,7 +65,7 @@ QCoro::Task<> openApplyConfirmationSheet(QPointer<QWidget> anchor, QPointer<RedI
     QObject::connect(content, &RedConfirmationApplicationSheet::lookupRequested, content,
                      [anchor, state] { lookupBlueInvoiceForApplication(anchor, state); });
     QObject::connect(content, &RedConfirmationApplicationSheet::submitRequested, content,
-                     [anchor, state] { submitConfirmationApplication(anchor, state); });
+                     [anchor, state, content] { submitConfirmationApplication(anchor, state, content); });
     co_await ui::untilSheetClosed(sheet);
 }
 
@@ -99,7 +99,7 @@ QCoro::Task<> lookupBlueInvoiceForApplication(QPointer<QWidget> anchor, QPointer
     state->endOperation(kApplicationLookupKey);
 }
 
-QCoro::Task<> submitConfirmationApplication(QPointer<QWidget> anchor, QPointer<RedInvoicePageState> state)
+QCoro::Task<> submitConfirmationApplication(QPointer<QWidget> anchor, QPointer<RedInvoicePageState> state, QPointer<QWidget> form)
 {
     // While a check runs its answer would replace the lines being sent.
     if (pageGone(anchor, state) || state->operationRunningWithPrefix(kApplicationSubmitPrefix)
@@ -107,6 +107,13 @@ QCoro::Task<> submitConfirmationApplication(QPointer<QWidget> anchor, QPointer<R
         co_return;
     const InvoiceRepositoryPtr repository = state->repository();
     state->prefillApplicationForm();
+    // A figure that does not read stops the press at its field, the first one as the sheet shows
+    // them; the red form under the sheet has fields of its own.
+    const QWidget *sheet = form ? form.data() : anchor->window();
+    if (const QString marked = ui::focusFirstMarkedNumberField(sheet); !marked.isEmpty()) {
+        state->showInvoiceFeedback(marked);
+        co_return;
+    }
     // A text beyond what the server takes is refused at its field, never cut.
     if (const QString overlong = ui::focusFirstOverlongTextField(anchor->window()); !overlong.isEmpty()) {
         state->showInvoiceFeedback(overlong);
@@ -114,7 +121,6 @@ QCoro::Task<> submitConfirmationApplication(QPointer<QWidget> anchor, QPointer<R
     }
     if (const auto problem = applicationSubmitProblem(state->applicationFields(), state->confirmationItemRows())) {
         state->showInvoiceFeedback(*problem);
-        ui::focusFirstMarkedNumberField(anchor->window());
         co_return;
     }
     // The body is built before the operation begins: should the builder ever refuse what the check

@@ -16,6 +16,8 @@ QCoro::Task<> openApplyConfirmationSheet(QPointer<QWidget> anchor, QPointer<RedI
 // "税局校验并带入".
 QCoro::Task<> lookupBlueInvoiceForApplication(QPointer<QWidget> anchor, QPointer<RedInvoicePageState> state);
 // "申请确认单": after a success the page turns to the confirmation ledger and reloads.
-QCoro::Task<> submitConfirmationApplication(QPointer<QWidget> anchor, QPointer<RedInvoicePageState> state);
+// `form` holds the application's fields (the anchor's window when none is given).
+QCoro::Task<> submitConfirmationApplication(QPointer<QWidget> anchor, QPointer<RedInvoicePageState> state,
+                                            QPointer<QWidget> form = nullptr);
 
 }  // namespace kestrin::finance

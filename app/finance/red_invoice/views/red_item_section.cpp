@@ -109,7 +109,9 @@ RedItemCard::Line RedItemCard::addLine(const QString &key, bool lastLine, std::o
     layout->addWidget(line.value, 1);
     if (editable) {
         auto *number = new ui::NumberField(*editable == ItemField::quantity ? ui::NumberKind::quantity : ui::NumberKind::amount, row);
-        number->setLabel(*editable == ItemField::quantity ? QStringLiteral("数量") : QStringLiteral("金额"));
+        // A refused press names the line as well as the field.
+        number->setLabel(QStringLiteral("第 %1 条明细").arg(m_index + 1)
+                         + (*editable == ItemField::quantity ? QStringLiteral("数量") : QStringLiteral("金额")));
         line.field = number;
         line.field->setObjectName(QStringLiteral("desktop-red-invoice-form-item-%1-field").arg(key));
         line.field->hide();
@@ -148,9 +150,10 @@ void RedItemCard::showRow(const InvoiceItemRow &row, const QString &reason, bool
     show(m_goods, redItemText(row.goodsName), kRedCardDark, false);
     show(m_variant, redItemText(row.variant), kRedCardDark, false);
     show(m_unit, redItemText(row.unit), kRedCardDark, false);
-    show(m_quantity, dashed ? QStringLiteral("-") : redItemAmountText(row.quantity), kRedCardDark, editability.quantity);
+    show(m_quantity, dashed ? QStringLiteral("-") : redItemFieldText(row.quantity, ui::NumberKind::quantity), kRedCardDark,
+         editability.quantity);
     show(m_unitPrice, dashed ? QStringLiteral("-") : redItemAmountText(row.unitPrice), dashed ? kRedCardDark : kRedCardRed, false);
-    show(m_amount, redItemAmountText(row.invoiceAmount), kRedCardRed, editability.amount);
+    show(m_amount, redItemFieldText(row.invoiceAmount, ui::NumberKind::amount), kRedCardRed, editability.amount);
     show(m_rate, redItemRateText(row.taxRateValue), kRedCardDark, false);
     show(m_tax, redItemAmountText(row.taxAmount), kRedCardRed, false);
 }

@@ -37,7 +37,6 @@ QCoro::Task<> submitExternalRedInvoice(QPointer<QWidget> window, QPointer<RedInv
                                                 state->redRequestSerialNo(), state->redReasonCode(), &rows, state->pricesIncludeTax()});
     if (const QString *problem = std::get_if<QString>(&built)) {
         state->showInvoiceFeedback(*problem);
-        ui::focusFirstMarkedNumberField(window);
         co_return;
     }
     const ExternalRedFlushRequest request = std::get<ExternalRedFlushRequest>(built);
@@ -60,6 +59,11 @@ QCoro::Task<> submitQuickRedInvoice(QPointer<QWidget> anchor, QPointer<RedInvoic
     const std::optional<IssuedInvoiceResult> invoice = state->selectedBlueInvoice();
     if (!invoice) {
         state->showInvoiceFeedback(QStringLiteral("请先选择一张蓝票结果"));
+        co_return;
+    }
+    // A figure that does not read stops the press at its field, the first one as the form shows them.
+    if (const QString marked = ui::focusFirstMarkedNumberField(anchor); !marked.isEmpty()) {
+        state->showInvoiceFeedback(marked);
         co_return;
     }
     const bool external = invoice->origin == QLatin1String("external");

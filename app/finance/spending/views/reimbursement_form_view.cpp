@@ -10,6 +10,7 @@
 #include "app/finance/spending/personal_advance_form_state.h"
 #include "app/finance/spending/payment_request_form_state.h"
 #include "app/ui/controls/file_path_picker.h"
+#include "app/ui/controls/number_field.h"
 #include "app/ui/controls/plain_text.h"
 #include "app/ui/format/amount_format.h"
 #include "app/ui/icons/material_icons.h"
@@ -338,6 +339,9 @@ QWidget *ReimbursementFormView::buildLineCard(const QString &code, int index)
             };
             const auto figure = figures.contains(c.column) ? std::optional(figures.value(c.column)) : std::nullopt;
             auto *field = new FinanceTextField(c.label, c.hint, c.required, 1, figure);
+            // A refused press names the line as well as the field.
+            if (auto *number = qobject_cast<kestrin::ui::NumberField *>(field->editor()))
+                number->setLabel(QStringLiteral("第 %1 条费用明细").arg(index + 1) + c.label);
             bind(field, members.value(c.column), c.column == LineColumn::quantity || c.column == LineColumn::unitPrice);
         }
         }

@@ -539,9 +539,9 @@ TEST_F(ApplicationSheetFixture, ChecksStopBeforeSendingWithTheirNotices)
 TEST_F(ApplicationSheetFixture, ALineAmountGoesAsReadOrIsRefusedAtItsField)
 {
     const std::pair<const char *, const char *> refused[] = {
-        {"100.005", "第 1 条明细：金额最多保留两位小数"}, {"abc", "第 1 条明细：请输入有效金额"},
-        {"两个", "第 1 条明细：请输入有效金额"},         {"1e3", "第 1 条明细：请输入有效金额"},
-        {"0,500", "第 1 条明细：金额请用“.”表示小数"},
+        {"100.005", "第 1 条明细红冲金额：金额最多保留两位小数"}, {"abc", "第 1 条明细红冲金额：请输入有效金额"},
+        {"两个", "第 1 条明细红冲金额：请输入有效金额"},         {"1e39", "第 1 条明细红冲金额：请输入有效金额"},
+        {"0,500", "第 1 条明细红冲金额：金额请用“.”表示小数"},
     };
     openLedger();
     openSheet();
@@ -564,6 +564,7 @@ TEST_F(ApplicationSheetFixture, ALineAmountGoesAsReadOrIsRefusedAtItsField)
         EXPECT_TRUE(amount->isMarked());
         QTest::mouseClick(button("submit"), Qt::LeftButton);
         EXPECT_EQ(feedbackText(), QString::fromUtf8(notice));
+        EXPECT_TRUE(amount->hasFocus());
         EXPECT_EQ(red.countOf(kApply), 0);
     }
     auto *amount = typeAmount("1,000");

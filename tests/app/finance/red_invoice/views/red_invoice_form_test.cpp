@@ -88,6 +88,17 @@ struct RedFormFixture : ::testing::Test
         const auto found = externalBlueInvoiceResult(invoiceJson(kBureauInvoice), QString());
         waitForTask(state->startRedFlushForResult(found->result, found->lookup));
     }
+    // The bureau's record with its line's figures replaced, selected.
+    void selectBureauInvoiceWithFigures(const char *figures)
+    {
+        QString invoice = QString::fromUtf8(kBureauInvoice);
+        const QString line = QStringLiteral(R"("invoiceAmount":"106.00","quantity":"2","unitPrice":"53.00","taxRateValue":"0.06",)"
+                                            R"("includeTaxFlag":"1","taxRateAmount":"6.00")");
+        ASSERT_TRUE(invoice.contains(line));
+        invoice.replace(line, QString::fromUtf8(figures));
+        const auto found = externalBlueInvoiceResult(invoiceJson(invoice.toUtf8().constData()), QString());
+        waitForTask(state->startRedFlushForResult(found->result, found->lookup));
+    }
     void openForm(int width = 1000)
     {
         auto *column = new QVBoxLayout(host.get());
@@ -282,14 +293,8 @@ TEST_F(RedFormFixture, TheSwitchTurnsTheLinesToTheOtherTaxBasis)
 
 TEST_F(RedFormFixture, ASwitchOffAndOnGivesBackTheFiguresAsTheyWere)
 {
-    QString invoice = QString::fromUtf8(kBureauInvoice);
-    invoice.replace(QStringLiteral("\"invoiceAmount\":\"106.00\",\"quantity\":\"2\",\"unitPrice\":\"53.00\",\"taxRateValue\":\"0.06\","
-                                   "\"includeTaxFlag\":\"1\",\"taxRateAmount\":\"6.00\""),
-                    QStringLiteral("\"invoiceAmount\":\"100.00\",\"quantity\":\"1\",\"unitPrice\":\"100.00\",\"taxRateValue\":\"0.13\","
-                                   "\"includeTaxFlag\":\"1\",\"taxRateAmount\":\"11.50\""));
-    ASSERT_TRUE(invoice.contains(QStringLiteral("0.13")));
-    const auto found = externalBlueInvoiceResult(invoiceJson(invoice.toUtf8().constData()), QString());
-    waitForTask(state->startRedFlushForResult(found->result, found->lookup));
+    selectBureauInvoiceWithFigures(R"("invoiceAmount":"100.00","quantity":"1","unitPrice":"100.00","taxRateValue":"0.13",)"
+                                   R"("includeTaxFlag":"1","taxRateAmount":"11.50")");
     openForm();
     EXPECT_EQ(cell(6), "-100.00");
     auto *basis = find<RedTaxBasisSwitch>(QStringLiteral("desktop-red-invoice-form-tax-basis"));
@@ -301,6 +306,62 @@ TEST_F(RedFormFixture, ASwitchOffAndOnGivesBackTheFiguresAsTheyWere)
         EXPECT_EQ(cell(5), "-100.00");
         EXPECT_EQ(cell(8), "-11.50");
     }
+}
+
+// A line amount that does not read stays as typed and marked when the person leaves it and then
+// switches the tax basis; nothing shown reads it as a figure, and the unit price beside it follows
+// the basis its column names. The press is refused at the field.
+TEST_F(RedFormFixture, AMarkedLineAmountStaysMarkedAcrossTheTaxBasisSwitch)
+{
+    selectBureauInvoice();
+    openForm(600);
+    waitForTask(state->changeRedReason(QStringLiteral("03")));
+    const auto amountField = [&] {
+        return qobject_cast<kestrin::ui::NumberField *>(cardField("desktop-red-invoice-form-item-amount-field"));
+    };
+    auto *basis = find<RedTaxBasisSwitch>(QStringLiteral("desktop-red-invoice-form-tax-basis"));
+    const struct {
+        const char *typed, *notice;
+    } cases[] = {{"1e3", "第 1 条明细金额：请输入有效金额"}, {"1,5", "第 1 条明细金额：金额请用“.”表示小数"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        auto *amount = amountField();
+        ASSERT_NE(amount, nullptr);
+        amount->setFocus();
+        amount->selectAll();
+        kestrin::testing::typeText(amount, QString::fromUtf8(c.typed));
+        QTest::keyClick(amount, Qt::Key_Return);  // leaving the field shows the line's value
+        const char *prices[] = {"-50.00", "-53.00"};
+        for (const char *price : prices) {
+            QTest::mouseClick(basis, Qt::LeftButton);
+            amount = amountField();
+            ASSERT_NE(amount, nullptr);
+            EXPECT_EQ(amount->text(), QString::fromUtf8(c.typed));
+            EXPECT_TRUE(amount->isMarked());
+            EXPECT_EQ(cardValue("desktop-red-invoice-form-item-unit-price"), price);
+            EXPECT_EQ(cardValue("desktop-red-invoice-form-item-tax"), "");
+        }
+        QTest::mouseClick(find(QStringLiteral("desktop-red-invoice-form-submit")), Qt::LeftButton);
+        EVENTUALLY_TRUE(!feedbackTexts.isEmpty() && feedbackTexts.last() == QString::fromUtf8(c.notice), 3000)
+            << feedbackTexts.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(red.countOf(QStringLiteral("POST /invoice/provider/invoke/2.37")), 0);
+    }
+}
+
+// A line whose figures would leave the range on the other basis keeps the page on its basis, and
+// the switch says why instead of turning without it.
+TEST_F(RedFormFixture, ASwitchThatALineCannotFollowIsRefusedWithAWord)
+{
+    selectBureauInvoiceWithFigures(R"("invoiceAmount":"9999999999999.99","quantity":"1","unitPrice":"9999999999999.99",)"
+                                   R"("taxRateValue":"0.13","includeTaxFlag":"0","taxRateAmount":"1300000000000.00")");
+    openForm();
+    ASSERT_FALSE(state->pricesIncludeTax());
+    QTest::mouseClick(find<RedTaxBasisSwitch>(QStringLiteral("desktop-red-invoice-form-tax-basis")), Qt::LeftButton);
+    EXPECT_FALSE(state->pricesIncludeTax());
+    EXPECT_EQ(state->redItemRows().first().includeTaxFlag, "0");
+    EXPECT_EQ(table()->model()->headerData(6, Qt::Horizontal).toString(), "金额（不含税）");
+    EXPECT_EQ(cell(6), "-9999999999999.99");
+    EXPECT_EQ(feedbackTexts.value(feedbackTexts.size() - 1), "第 1 条明细换算后超出金额范围，未切换含税方式");
 }
 
 TEST_F(RedFormFixture, TheWidthChoosesTableOrCardsAndTheNarrowSettings)
@@ -406,11 +467,11 @@ TEST_F(RedFormFixture, TypedRedFiguresGoAsReadOrAreRefusedAtTheirField)
         const char *field, *typed, *notice;
     };
     const Case refused[] = {
-        {"amount", "100.005", "第 1 条明细：金额最多保留两位小数"},
-        {"amount", "abc", "第 1 条明细：请输入有效金额"},
-        {"amount", "1e3", "第 1 条明细：请输入有效金额"},
-        {"quantity", "两个", "第 1 条明细：请输入有效数量"},
-        {"quantity", "1,5", "第 1 条明细：数量请用“.”表示小数"},
+        {"amount", "100.005", "第 1 条明细金额：金额最多保留两位小数"},
+        {"amount", "abc", "第 1 条明细金额：请输入有效金额"},
+        {"amount", "1e39", "第 1 条明细金额：请输入有效金额"},
+        {"quantity", "两个", "第 1 条明细数量：请输入有效数量"},
+        {"quantity", "1,5", "第 1 条明细数量：数量请用“.”表示小数"},
     };
     selectBureauInvoice();
     openForm(600);

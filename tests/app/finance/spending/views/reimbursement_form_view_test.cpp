@@ -156,8 +156,8 @@ TEST(ReimbursementFormView, SumsBeyondTheRangeShowADashAndTheSaveRefusesThem)
         const char *first, *second;
         const char *refusal;  // a line's part of a cent is named before the sum
     };
-    for (const Case c : {Case{"10000", "0.333333333333333", "第 2 条费用明细：金额最多保留两位小数"},
-                         Case{"5000000000000000000", "5000000000000000000", "第 1 条费用明细：金额超出范围"}}) {
+    for (const Case c : {Case{"10000", "0.333333333333333", "第 2 条费用明细金额：金额最多保留两位小数"},
+                         Case{"5000000000000000000", "5000000000000000000", "第 1 条费用明细金额：金额超出范围"}}) {
         SCOPED_TRACE(c.second);
         Form form;
         chooseCategory(form, "EXP01");
@@ -173,7 +173,9 @@ TEST(ReimbursementFormView, SumsBeyondTheRangeShowADashAndTheSaveRefusesThem)
     }
 }
 
-TEST(ReimbursementFormView, ANegativeLineIsRefusedWithItsOwnMessage)
+// A line added a moment ago is the form's at once: its marked figure stops the press at its field,
+// in the field's own words, before its layout has shown it.
+TEST(ReimbursementFormView, ANegativeLineIsRefusedAtItsFieldWithItsOwnMessage)
 {
     Form form;
     chooseCategory(form, "EXP01");
@@ -181,7 +183,10 @@ TEST(ReimbursementFormView, ANegativeLineIsRefusedWithItsOwnMessage)
     addLine(form, 1);
     typeLineAmount(form, 1, QStringLiteral("-200"));
     form.button("desktop-finance-create-submit")->click();
-    EVENTUALLY_EQ(form.snack(), QStringLiteral("第 2 条费用明细：金额不能小于 0"), 2000);  // the field's own words
+    EVENTUALLY_EQ(form.snack(), QStringLiteral("第 2 条费用明细金额：金额不能小于 0"), 2000);
+    auto *line = form.find(QStringLiteral("desktop-reimbursement-line-1"));
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->isAncestorOf(line->window()->focusWidget()));
 }
 
 TEST(ReimbursementFormView, HospitalityPerHeadShowsOnlyWithGuests)

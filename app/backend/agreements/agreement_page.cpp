@@ -1,6 +1,5 @@
 #include "app/backend/agreements/agreement_page.h"
 
-#include "app/backend/user_error_text.h"
 #include "app/backend/agreements/html_to_plain_text.h"
 #include "app/backend/api_client.h"
 #include "app/backend/app_errors.h"
@@ -177,7 +176,7 @@ QCoro::Task<> AgreementPage::loadAgreement()
     m_loading = false;
     if (failure) {
         m_title = QStringLiteral("加载失败");
-        m_errorText = userErrorText(failure);
+        m_errorText = errorTextForm(failure);
     } else {
         m_title = jsonTextForm(jsonAt(data, "title")).value_or(QString());
         m_content = jsonTextForm(jsonAt(data, "content")).value_or(QString());

@@ -220,7 +220,7 @@ QCoro::Task<> RedInvoicePageState::startRedFlushForResult(IssuedInvoiceResult in
     m_detailLoading = false;
     if (failure) {
         Q_EMIT changed();
-        showInvoiceFeedback(QStringLiteral("加载发票详情失败：") + backend::userErrorText(failure), InvoiceFeedbackTone::error);
+        showInvoiceFeedback(QStringLiteral("加载发票详情失败：") + backend::errorTextForm(failure), InvoiceFeedbackTone::error);
         co_return;
     }
     m_sourceInvoiceRequest = request;

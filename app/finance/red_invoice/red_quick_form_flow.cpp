@@ -2,7 +2,6 @@
 // the invoice, the tax basis, typed quantities and amounts, the summary values and the
 // submission's state changes.
 #include "app/backend/app_errors.h"
-#include "app/backend/user_error_text.h"
 #include "app/finance/invoice/invoice_item_rows.h"
 #include "app/finance/red_invoice/red_invoice_page_state.h"
 
@@ -56,7 +55,7 @@ QCoro::Task<> RedInvoicePageState::loadRedItemsFromTaxBureau()
         m_detailLoading = false;
         if (failure) {
             Q_EMIT changed();
-            showInvoiceFeedback(QStringLiteral("税局校验失败：") + backend::userErrorText(failure), InvoiceFeedbackTone::error);
+            showInvoiceFeedback(QStringLiteral("税局校验失败：") + backend::errorTextForm(failure), InvoiceFeedbackTone::error);
             co_return;
         }
         if (!reply->success || !reply->data.is_object() || reply->data.empty()) {

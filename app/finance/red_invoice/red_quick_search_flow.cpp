@@ -1,7 +1,6 @@
 // The quick red invoice's search: the typed number and date, the system's own issued results and,
 // when none of them matches, the tax bureau's answer (2.36).
 #include "app/backend/app_errors.h"
-#include "app/backend/user_error_text.h"
 #include "app/finance/red_invoice/red_confirmation_records.h"
 #include "app/finance/red_invoice/red_invoice_page_state.h"
 #include "app/ui/format/clock.h"
@@ -129,7 +128,7 @@ QCoro::Task<> RedInvoicePageState::searchBlueInvoice()
     m_searchRunning = false;
     Q_EMIT changed();
     if (failure)
-        showInvoiceFeedback(QStringLiteral("查询失败：") + backend::userErrorText(failure), InvoiceFeedbackTone::error);
+        showInvoiceFeedback(QStringLiteral("查询失败：") + backend::errorTextForm(failure), InvoiceFeedbackTone::error);
 }
 
 QCoro::Task<> RedInvoicePageState::lookupBlueInvoiceAtTaxBureau()
@@ -169,7 +168,7 @@ QCoro::Task<> RedInvoicePageState::lookupBlueInvoiceAtTaxBureau()
     QString message;
     if (failure) {
         Q_EMIT changed();
-        showInvoiceFeedback(QStringLiteral("税局校验失败：") + backend::userErrorText(failure), InvoiceFeedbackTone::error);
+        showInvoiceFeedback(QStringLiteral("税局校验失败：") + backend::errorTextForm(failure), InvoiceFeedbackTone::error);
         co_return;
     }
     if (reply->success && reply->data.is_object() && !reply->data.empty()) {

@@ -119,7 +119,7 @@ QCoro::Task<> BudgetExecutionState::openCategoryDetail(Json row)
         detail = co_await repository->fetchBudgetCategoryDetail(categoryId, {m_figures.year, m_figures.month, m_figures.planId});
     } catch (...) {
         if (self)
-            Q_EMIT self->notice(QStringLiteral("加载科目明细失败：") + backend::userErrorText(std::current_exception()));
+            Q_EMIT self->notice(QStringLiteral("加载科目明细失败：") + backend::errorTextForm(std::current_exception()));
     }
     if (!self)
         co_return;

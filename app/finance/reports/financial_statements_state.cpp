@@ -86,7 +86,7 @@ QCoro::Task<> FinancialStatementsState::queryParties()
     try {
         parties = co_await repository->fetchStatementParties(m_periodType, m_comparisonType, m_partyType, m_keyword);
     } catch (...) {
-        failure = QStringLiteral("往来查询失败：") + backend::userErrorText(std::current_exception());
+        failure = QStringLiteral("往来查询失败：") + backend::errorTextForm(std::current_exception());
     }
     if (!self || serial != self->m_partySerial)
         co_return;

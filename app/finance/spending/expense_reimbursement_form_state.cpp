@@ -1,6 +1,5 @@
 #include "app/finance/spending/expense_reimbursement_form_state.h"
 
-#include "app/backend/user_error_text.h"
 #include "app/backend/app_errors.h"
 #include "app/business/shared/record_readers.h"
 #include "app/finance/spending/payment_request_form_state.h"
@@ -58,7 +57,7 @@ QCoro::Task<> ExpenseReimbursementFormState::loadReimbursementFormOptions()
     } catch (...) {
         // The choice list keeps what it had; the offset section says the read failed and offers it again.
         if (self)
-            m_advancesReadError = kestrin::backend::userErrorText(std::current_exception());
+            m_advancesReadError = kestrin::backend::errorTextForm(std::current_exception());
     }
     if (self) {
         m_optionsLoading = false;

@@ -213,7 +213,7 @@ QCoro::Task<> SpendFormState::save(bool submit)
             if (answerLost)
                 answerLost();
         } else {
-            const QString failure = failurePrefix + kestrin::backend::userErrorText(std::current_exception());
+            const QString failure = failurePrefix + kestrin::backend::errorTextForm(std::current_exception());
             if (self)
                 Q_EMIT message(failure, kestrin::ui::SnackTone::error);
             else if (late)
@@ -275,7 +275,7 @@ QCoro::Task<> SpendFormState::loadDraft(FinanceSpendScene scene, QString failure
         }
     } catch (...) {
         if (self) {
-            m_draftLoadError = failurePrefix + kestrin::backend::userErrorText(std::current_exception());
+            m_draftLoadError = failurePrefix + kestrin::backend::errorTextForm(std::current_exception());
             Q_EMIT message(*m_draftLoadError, kestrin::ui::SnackTone::error);
         }
     }

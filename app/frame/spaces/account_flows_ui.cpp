@@ -1,6 +1,5 @@
 #include "app/frame/spaces/account_flows_ui.h"
 
-#include "app/backend/user_error_text.h"
 #include "app/backend/answer_lost.h"
 #include "app/backend/app_errors.h"
 #include "app/backend/session_store.h"
@@ -46,7 +45,7 @@ QCoro::Task<> chooseAndSwitchSpace(QWidget *frame, std::shared_ptr<backend::Sess
     if (failure && guard)
         ui::showSnackFailure(guard, backend::isAnswerLost(failure)
                                         ? backend::kSpaceSwitchUnknownText
-                                        : QStringLiteral("空间切换失败：") + backend::userErrorText(failure));
+                                        : QStringLiteral("空间切换失败：") + backend::errorTextForm(failure));
 }
 
 QCoro::Task<> confirmLogout(QWidget *frame, std::shared_ptr<backend::SessionStore> store)

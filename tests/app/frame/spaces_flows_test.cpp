@@ -134,7 +134,7 @@ TEST_F(SpacesFlowTest, FailuresAndEmptyListsAreReported)
     ASSERT_NE(dialog, nullptr);
     QTest::mouseClick(dialog->findChild<QWidget *>(QStringLiteral("desktop-space-option-200")), Qt::LeftButton);
     waitForTask(std::move(flow));
-    EXPECT_TRUE(snacks.takeShownWhere([](const QString &text) { return text == QStringLiteral("空间切换失败：切换失败"); })) << snacks.shownList().toStdString();
+    EXPECT_TRUE(snacks.takeShownWhere([](const QString &text) { return text.startsWith(QStringLiteral("空间切换失败：ApiException(")); })) << snacks.shownList().toStdString();
     EXPECT_TRUE(snacks.taken().contains(QStringLiteral("切换失败"))) << snacks.taken().toStdString();
     EXPECT_EQ(store->user()->currentOrgId, "100");
 

@@ -155,7 +155,7 @@ QCoro::Task<> InvoiceDeliveryState::refreshMailDeliveryStatus(bool notify)
         QString());
     Q_EMIT changed();
     if (notify && firstError)
-        Q_EMIT message(QStringLiteral("邮件状态刷新失败：") + backend::userErrorText(firstError));
+        Q_EMIT message(QStringLiteral("邮件状态刷新失败：") + backend::errorTextForm(firstError));
     if (m_mailDelivery && m_mailDelivery->id > 0 && m_mailDelivery->status != kMailDeliveredStatus && !mailPollPending()) {
         m_mailPollAttempts = 0;
         scheduleMailPoll();
@@ -251,7 +251,7 @@ QCoro::Task<bool> InvoiceDeliveryState::submitInvoiceMail(QString address)
             (void)settleLostMail();
             co_return true;
         }
-        Q_EMIT message(QStringLiteral("邮件发送失败：") + backend::userErrorText(failure));
+        Q_EMIT message(QStringLiteral("邮件发送失败：") + backend::errorTextForm(failure));
     }
     co_return false;
 }

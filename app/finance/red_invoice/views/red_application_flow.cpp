@@ -1,6 +1,5 @@
 #include "app/finance/red_invoice/views/red_application_flow.h"
 
-#include "app/backend/user_error_text.h"
 #include "app/backend/answer_lost.h"
 
 #include "app/backend/app_errors.h"
@@ -41,7 +40,7 @@ QCoro::Task<> tellApplicationAfterLeaving(QPointer<QWidget> window, backend::Set
     } else if (backend::isAnswerLost(reply.error)) {
         tellOverWindowAfterLeaving(window, QStringLiteral("申请确认单未收到答复，申请可能已经提交。请打开发票红冲核对确认单列表后再决定是否重新申请"));
     } else {
-        tellOverWindowAfterLeaving(window, QStringLiteral("申请失败：") + backend::userErrorText(reply.error));
+        tellOverWindowAfterLeaving(window, QStringLiteral("申请失败：") + backend::errorTextForm(reply.error));
     }
 }
 
@@ -88,7 +87,7 @@ QCoro::Task<> lookupBlueInvoiceForApplication(QPointer<QWidget> anchor, QPointer
     if (pageGone(anchor, state))
         co_return;
     if (reply.error) {
-        state->showInvoiceFeedback(QStringLiteral("税局校验失败：") + backend::userErrorText(reply.error), InvoiceFeedbackTone::error);
+        state->showInvoiceFeedback(QStringLiteral("税局校验失败：") + backend::errorTextForm(reply.error), InvoiceFeedbackTone::error);
     } else {
         if (reply.value->success && reply.value->data.is_object() && !reply.value->data.empty())
             state->applyApplicationLookup(reply.value->data);
@@ -163,7 +162,7 @@ QCoro::Task<> submitConfirmationApplication(QPointer<QWidget> anchor, QPointer<R
                                                 : QStringLiteral("确认单列表未能刷新，请刷新后核对，再决定是否以新的申请流水号重新申请")),
                                    InvoiceFeedbackTone::error);
     } else if (reply.error) {
-        state->showInvoiceFeedback(QStringLiteral("申请失败：") + backend::userErrorText(reply.error), InvoiceFeedbackTone::error);
+        state->showInvoiceFeedback(QStringLiteral("申请失败：") + backend::errorTextForm(reply.error), InvoiceFeedbackTone::error);
     } else {
         if (reply.value->success)
             state->markApplicationSent(fields.serialNo);

@@ -2,7 +2,6 @@
 // sheet (one at a time: its form stays busy until it closes), then submitting operation 2.30 and
 // showing its result. An unsuccessful answer leaves the sheet open with what was typed.
 #include "app/backend/answer_lost.h"
-#include "app/backend/user_error_text.h"
 #include "app/backend/app_errors.h"
 #include "app/finance/invoice/invoice_change_keys.h"
 #include "app/finance/red_invoice/views/issue_red_invoice_sheet.h"
@@ -30,7 +29,7 @@ QCoro::Task<> tellIssueAfterLeaving(QPointer<QWidget> window, std::optional<Prov
     } else if (backend::isAnswerLost(failure)) {
         tellOverWindowAfterLeaving(window, QStringLiteral("开具请求未收到答复，红字发票可能已经开具。请打开发票红冲核对确认单状态后再操作"));
     } else {
-        tellOverWindowAfterLeaving(window, QStringLiteral("开具失败：") + backend::userErrorText(failure));
+        tellOverWindowAfterLeaving(window, QStringLiteral("开具失败：") + backend::errorTextForm(failure));
     }
 }
 
@@ -66,7 +65,7 @@ QCoro::Task<> RedInvoicePage::openIssueRedInvoiceSheet(RedConfirmationRecord rec
         co_return;
     if (failure) {
         m_state->endOperation(key);
-        m_state->showInvoiceFeedback(QStringLiteral("准备开具页失败：") + backend::userErrorText(failure), InvoiceFeedbackTone::error);
+        m_state->showInvoiceFeedback(QStringLiteral("准备开具页失败：") + backend::errorTextForm(failure), InvoiceFeedbackTone::error);
         co_return;
     }
     auto *content = new IssueRedInvoiceSheet(record, issueRedInvoiceFieldsFor(record, serial));
@@ -137,7 +136,7 @@ QCoro::Task<> RedInvoicePage::submitIssueRedInvoice(QPointer<ui::BottomSheet> sh
             sheet->setScrimDismisses(true);
     };
     if (failure && !backend::isAnswerLost(failure)) {
-        m_state->showInvoiceFeedback(QStringLiteral("开具失败：") + backend::userErrorText(failure), InvoiceFeedbackTone::error);
+        m_state->showInvoiceFeedback(QStringLiteral("开具失败：") + backend::errorTextForm(failure), InvoiceFeedbackTone::error);
         reopen();
         co_return;
     }

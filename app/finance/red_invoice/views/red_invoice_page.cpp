@@ -1,6 +1,5 @@
 #include "app/finance/red_invoice/views/red_invoice_page.h"
 
-#include "app/backend/user_error_text.h"
 #include "app/backend/answer_lost.h"
 #include "app/backend/app_errors.h"
 #include "app/finance/invoice/invoice_change_keys.h"
@@ -438,7 +437,7 @@ QCoro::Task<> RedInvoicePage::runConfirmationAction(RedConfirmationRecord record
         co_return;
     }
     if (failure) {
-        m_state->showInvoiceFeedback(QStringLiteral("操作失败：") + backend::userErrorText(failure), Tone::error);
+        m_state->showInvoiceFeedback(QStringLiteral("操作失败：") + backend::errorTextForm(failure), Tone::error);
         m_state->endOperation(key);
         co_return;
     }

@@ -1,6 +1,5 @@
 #include "app/finance/red_invoice/views/red_quick_submit_flow.h"
 
-#include "app/backend/user_error_text.h"
 #include "app/backend/answer_lost.h"
 #include "app/backend/app_errors.h"
 #include "app/finance/invoice/invoice_change_keys.h"
@@ -102,7 +101,7 @@ QCoro::Task<> submitQuickRedInvoice(QPointer<QWidget> anchor, QPointer<RedInvoic
         if (lost)
             tellOverWindowAfterLeaving(window, kQuickFlushAnswerLost + QStringLiteral("请打开发票红冲核对后再操作"));
         else if (failure)
-            tellOverWindowAfterLeaving(window, QStringLiteral("红冲提交失败：") + backend::userErrorText(failure));
+            tellOverWindowAfterLeaving(window, QStringLiteral("红冲提交失败：") + backend::errorTextForm(failure));
         co_return;
     }
     if (lost) {
@@ -118,7 +117,7 @@ QCoro::Task<> submitQuickRedInvoice(QPointer<QWidget> anchor, QPointer<RedInvoic
                                                              : QStringLiteral("列表未能刷新，请刷新后核对再操作")),
                                    InvoiceFeedbackTone::error);
     } else if (failure) {
-        state->showInvoiceFeedback(QStringLiteral("提交失败：") + backend::userErrorText(failure), InvoiceFeedbackTone::error);
+        state->showInvoiceFeedback(QStringLiteral("提交失败：") + backend::errorTextForm(failure), InvoiceFeedbackTone::error);
     }
     state->endQuickSubmit();
 }

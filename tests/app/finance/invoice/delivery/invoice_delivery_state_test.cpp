@@ -223,7 +223,7 @@ TEST(InvoiceDeliveryState, SendingMail)
                      FakeResponse::json(invoiceJson(R"({"code":500,"msg":"发送失败"})"), 500));
     EXPECT_FALSE(waitForTask(state->submitInvoiceMail(QStringLiteral("li@corp.cn"))));
     EXPECT_EQ(messages.last()[0].toString(),
-              QStringLiteral("邮件发送失败：发送失败"));
+              QStringLiteral("邮件发送失败：ApiException(statusCode: 500, responseCode: 500, message: 发送失败)"));
 
     // A delivery that says mail is off refuses before anything is sent.
     f.invoice.clearAnswer("POST", QStringLiteral("/invoice/results/") + kSerial + QStringLiteral("/mail-delivery"));

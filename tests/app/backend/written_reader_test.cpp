@@ -221,7 +221,7 @@ TEST(WrittenReader, ANewestFirstListIsReadOnlyDownToTheRowsFromBeforeTheSend)
         }
         for (int id = 500; id >= 1; --id) {
             Json earlier = claimWithId(id);
-            earlier["madeAt"] = kSentAt - 24 * 60 * kMinute - id * kMinute;
+            earlier["madeAt"] = kSentAt - 24 * 60 * kMinute - (500 - id) * kMinute;
             claims.rows.push_back(earlier);
         }
         std::optional<QSet<QString>> before;

@@ -144,7 +144,7 @@ TEST_F(LostJournalCreates, AnEntryWhoseAnswerWasLostIsHeldUntilTheNewestJournals
 }
 
 // A lost entry is looked for page after page, down to the first journal of a day before its own
-// (the list is newest business date first), so one back-dated below the newest pages is found, and
+// (the list is newest business date first; the read ends at its first page all of earlier days), so one back-dated below the newest pages is found, and
 // one those pages do not show is known not recorded: the same entry may go again.
 TEST_F(LostJournalCreates, ALostEntryIsLookedForDownToTheDaysBeforeIt)
 {
@@ -177,7 +177,7 @@ TEST_F(LostJournalCreates, ALostEntryIsLookedForDownToTheDaysBeforeIt)
     EXPECT_NE(userFailureText(repository->createFundJournal(entry)), "");
     kestrin::backend::CreateReadOutcome outcome = waitForTask(repository->readLostJournal(entry));
     EXPECT_EQ(outcome.finding, kestrin::backend::CreateFinding::notWritten);
-    EXPECT_EQ(deepestPageRead(), 1);  // pages of 50: the 61st row is of an earlier day
+    EXPECT_EQ(deepestPageRead(), 2);  // pages of 50: the third is the first all of an earlier day
     EXPECT_NE(userFailureText(repository->createFundJournal(entry)), "上次提交的结果未知，正在核对，请刷新核对后再操作");
     ASSERT_EQ(posts(), 2);
 
@@ -188,7 +188,7 @@ TEST_F(LostJournalCreates, ALostEntryIsLookedForDownToTheDaysBeforeIt)
     outcome = waitForTask(repository->readLostJournal(entry));
     EXPECT_EQ(outcome.finding, kestrin::backend::CreateFinding::written);
     EXPECT_EQ(outcome.id, "3000");
-    EXPECT_EQ(deepestPageRead(), 1);
+    EXPECT_EQ(deepestPageRead(), 2);
     userFailureText(repository->createFundJournal(entry));
     EXPECT_EQ(posts(), 3);
 }

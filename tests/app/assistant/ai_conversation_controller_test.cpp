@@ -232,8 +232,10 @@ TEST_F(AiControllerTest, AnOlderListAnsweringLastDoesNotUndoANewerOne)
         old.delayMs = 400;
         return old;
     }());
+    const qsizetype listsBefore = ai.requestsOf(QStringLiteral("list")).size();
     auto older = controller->loadAiConversations(false, false);
-    QTest::qWait(50);
+    // The older load takes the slow answer: it is out before the newer one.
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return ai.requestsOf(QStringLiteral("list")).size() == listsBefore + 1; }));
     ai.addConversation(2, QStringLiteral("二"));
     run(controller->loadAiConversations(true, false));
     EXPECT_EQ(conversationIds(), (QList<qint64>{1, 2}));

@@ -132,7 +132,7 @@ TEST_F(CentreStateFixture, FailedRefreshKeepsEverythingAndTheNextSuccessClearsTh
 
 TEST_F(CentreStateFixture, RefreshesAskedForDuringOneWaitForItAndShareOneMoreRun)
 {
-    data->delayMs = 300;
+    data->holdAnswers = true;  // the first run lasts until the test ends it
     MessageCentreState state(session());
     ASSERT_TRUE(requestsReach(7));
     data->conversations = Json::array({fakeConversation(QStringLiteral("1"), 1, 0, 11, 1700000000, QStringLiteral("新"))});
@@ -141,6 +141,8 @@ TEST_F(CentreStateFixture, RefreshesAskedForDuringOneWaitForItAndShareOneMoreRun
     state.refreshAll(false);
     kestrin::testing::waitToRuleOut(150);
     EXPECT_EQ(server.requestCount(), 7);  // one request set while the first runs
+    data->holdAnswers = false;
+    fakes::releaseHeldAnswers(*data);
     fakes::waitForTask(std::move(waiting));  // ends with the run made for it, which shows the newest list
     EXPECT_EQ(server.requestCount(), 14);
     EXPECT_EQ(titlesOf(state.data()), QStringList{"新"});

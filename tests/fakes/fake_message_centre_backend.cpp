@@ -6,28 +6,15 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-FakeResponse centreAnswer(FakeCentreData &data, const QString &path, const Json &payload)
+FakeResponse centreAnswer(const FakeCentreData &data, const QString &path, const Json &payload)
 {
-    if (data.replaced.contains(path))
-        return data.replaced.value(path);
-    FakeResponse response = FakeResponse::envelope(payload);
-    response.delayMs = data.delayMs;
-    if (data.holdAnswers) {
-        auto held = std::make_shared<HeldResponse>();
-        data.heldAnswers.append({held, response.body});
-        response.held = std::move(held);
-    }
+    FakeResponse response = data.replaced.contains(path) ? data.replaced.value(path) : FakeResponse::envelope(payload);
+    if (!data.replaced.contains(path))
+        response.delayMs = data.delayMs;
     return response;
 }
 
 } // namespace
-
-void releaseHeldAnswers(FakeCentreData &data)
-{
-    const auto held = std::exchange(data.heldAnswers, {});
-    for (const auto &[answer, body] : held)
-        answer->writeWhole(200, body, "application/json; charset=utf-8");
-}
 
 void routeMessageCentreSnapshot(FakeHttpServer &server, std::shared_ptr<FakeCentreData> data, const QString &contextPath)
 {

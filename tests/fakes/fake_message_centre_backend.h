@@ -25,15 +25,9 @@ struct FakeCentreData
     nlohmann::ordered_json outgoingRequests = nlohmann::ordered_json::array();
     // Every snapshot answer waits this long.
     int delayMs = 0;
-    // While set, every snapshot answer waits until releaseHeldAnswers writes it.
-    bool holdAnswers = false;
-    QList<std::pair<std::shared_ptr<HeldResponse>, QByteArray>> heldAnswers;
     // Replaces the answer of one path (as FakeRequest::path gives it) while set.
     QHash<QString, FakeResponse> replaced;
 };
-
-// Writes the held snapshot answers (each with the data it was asked for) and forgets them.
-void releaseHeldAnswers(FakeCentreData &data);
 
 inline const QString kFakeConversationSyncPath = QStringLiteral("/im/conversations/sync");
 inline const QString kFakeNoticePagePath = QStringLiteral("/im/systemNotice/page");

@@ -169,11 +169,15 @@ QCoro::Task<QString> MediaCache::store(QString key, QString extension, int maxAg
     });
 }
 
-QCoro::Task<QString> MediaCache::fetch(QString url, QString key, QString extension)
+QCoro::Task<QString> MediaCache::fetch(QString url, QString key, QString extension, qint64 byteCap)
 {
     if (auto held = lookup(key))
         co_return *held;
-    co_return co_await download(std::move(url), std::move(key), std::move(extension));
+    try {
+        co_return co_await download(std::move(url), std::move(key), std::move(extension), {}, byteCap);
+    } catch (const MediaDownloadTooLarge &) {
+        throw StateError(downloadCapText(QStringLiteral("图片"), byteCap));
+    }
 }
 
 QCoro::Task<QString> MediaCache::download(QString url, QString key, QString extension, MediaDownloadProgress progress,

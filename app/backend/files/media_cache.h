@@ -3,6 +3,8 @@
 // folder): entries found by key, stale after 14 days, at most 300 kept. A missing or stale entry is
 // downloaded again; downloads report their progress.
 
+#include "app/backend/reply_size_cap.h"
+
 #include <QCoroTask>
 #include <QDateTime>
 #include <QString>
@@ -57,8 +59,11 @@ public:
 
     // The file held under key; none when there is none or it is stale (a stale file is removed).
     std::optional<QString> lookup(const QString &key) const;
-    // The held file, else a download of url into key.
-    QCoro::Task<QString> fetch(QString url, QString key, QString extension = QString());
+    // The held file, else a download of url into key that stops at byteCap as the answer arrives
+    // (a picture's cap unless told): past it, StateError "图片超过 20 MB，无法下载" (the cap in
+    // whole megabytes) and nothing is kept. Other failures as with download.
+    QCoro::Task<QString> fetch(QString url, QString key, QString extension = QString(),
+                               qint64 byteCap = kPictureDownloadCap);
     // Always downloads url into key, replacing what was held. extension (lower-case letters and
     // digits only, else dropped) ends the stored file's name so the desktop recognises its type.
     // Throws StateError "附件地址无效" for an address that is not http or https,

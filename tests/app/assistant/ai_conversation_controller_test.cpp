@@ -101,11 +101,13 @@ TEST_F(AiControllerTest, ReplyFailuresShowTheirTextInTheBannerAndThePlaceholder)
         std::function<void(fakes::HeldResponse &)> answer;
         bool headFirst;
         QString text;
-        int headLimitMs = kestrin::testing::kWaitCeilingMs;  // short only where the head never comes
+        // Short only where the head never comes; it holds the connection too, so it leaves a busy
+        // machine the time to connect and send.
+        int headLimitMs = kestrin::testing::kWaitCeilingMs;
     };
     const Case cases[] = {
         {"503 empty", [](fakes::HeldResponse &held) { held.writeWhole(503, ""); }, false, QStringLiteral("AI 对话请求失败")},
-        {"stall before the head", [](fakes::HeldResponse &) {}, false, QStringLiteral("AI服务响应超时，请稍后重试"), 300},
+        {"stall before the head", [](fakes::HeldResponse &) {}, false, QStringLiteral("AI服务响应超时，请稍后重试"), 3000},
         {"cut after the head", [](fakes::HeldResponse &held) { held.cut(); }, true, QStringLiteral("AI连接已中断，请检查网络后重试")},
         {"reset after the head", [](fakes::HeldResponse &held) { held.reset(); }, true, QStringLiteral("AI连接已中断，请检查网络后重试")},
         {"error body not UTF-8", [](fakes::HeldResponse &held) { held.writeWhole(502, QByteArray("\xff", 1)); }, false,
@@ -232,8 +234,10 @@ TEST_F(AiControllerTest, AnOlderListAnsweringLastDoesNotUndoANewerOne)
         old.delayMs = 400;
         return old;
     }());
+    const qsizetype listsBefore = ai.requestsOf(QStringLiteral("list")).size();
     auto older = controller->loadAiConversations(false, false);
-    QTest::qWait(50);
+    // The older load takes the slow answer: it is out before the newer one.
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return ai.requestsOf(QStringLiteral("list")).size() == listsBefore + 1; }));
     ai.addConversation(2, QStringLiteral("二"));
     run(controller->loadAiConversations(true, false));
     EXPECT_EQ(conversationIds(), (QList<qint64>{1, 2}));

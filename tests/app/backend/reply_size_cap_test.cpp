@@ -5,6 +5,8 @@
 #include "support/loopback_timeouts.h"
 #include "app/backend/api_client.h"
 #include "app/backend/api_exception.h"
+#include "app/backend/app_errors.h"
+#include "app/backend/files/media_cache.h"
 #include "app/backend/reply_size_cap.h"
 #include "app/backend/views/network_image_cache.h"
 #include "fakes/fake_http_server.h"
@@ -12,9 +14,11 @@
 #include "fakes/wait_for_task.h"
 #include "support/eventually.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QTemporaryDir>
 
 #include <chrono>
 #include <thread>
@@ -140,6 +144,46 @@ TEST(ReplySizeCap, APictureBeyondItsCapStopsAsItArrives)
         EXPECT_TRUE(networkImageBytes(reply).isEmpty());
         delete reply;
     }
+}
+
+struct CachedPictureOutcome
+{
+    bool finished = false;
+    std::optional<QString> path;
+    std::optional<QString> refusal;
+};
+
+QCoro::Task<> fetchPictureInto(MediaCache &cache, QString url, std::shared_ptr<CachedPictureOutcome> outcome)
+{
+    try {
+        outcome->path = co_await cache.fetch(url, QStringLiteral("flooded-picture"), QStringLiteral("png"));
+    } catch (const StateError &error) {
+        outcome->refusal = error.message();
+    } catch (...) {
+    }
+    outcome->finished = true;
+}
+
+TEST(ReplySizeCap, APictureFetchedIntoTheMediaCacheStopsAtThePictureCapAndKeepsNothing)
+{
+    QTemporaryDir folder;
+    MediaCache cache(folder.path());
+    FloodingHttpServer flood("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nConnection: close", QByteArray(64 << 10, 'p'));
+    const auto outcome = std::make_shared<CachedPictureOutcome>();
+    fetchPictureInto(cache, flood.baseUrl().toString() + QStringLiteral("/picture.png"), outcome);
+    EVENTUALLY_TRUE(flood.headWritten(), kWaitCeilingMs);
+    flood.flood();
+    // An uncapped download would go on writing the endless body to disk: the wait ends far past
+    // the cap at the latest.
+    EVENTUALLY_TRUE_WHILE_PROGRESSING(outcome->finished || flood.bodyBytesWritten() > kFarPastTheCaps,
+                                      flood.bodyBytesWritten(), kFarPastTheCaps);
+    ASSERT_TRUE(outcome->finished) << "still downloading after " << flood.bodyBytesWritten() << " bytes";
+    EXPECT_FALSE(outcome->path);
+    EXPECT_EQ(outcome->refusal.value_or(QString()), QStringLiteral("图片超过 20 MB，无法下载"));
+    EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_FALSE(cache.lookup(QStringLiteral("flooded-picture")));
+    EVENTUALLY_TRUE_WHILE_PROGRESSING(flood.clientClosed(), flood.bodyBytesWritten(), kFarPastTheCaps);
+    EXPECT_LT(flood.bodyBytesWritten(), kPictureDownloadCap + kConnectionHolds);
 }
 
 }  // namespace reply_size_cap_test

@@ -20,10 +20,19 @@ using kestrin::fakes::FakeResponse;
 
 namespace {
 
-QCoro::Task<QString> fetchName(ApiClient &client, QString path)
+// ended, when given, is set once the request has ended either way.
+QCoro::Task<QString> fetchName(ApiClient &client, QString path, bool *ended = nullptr)
 {
-    const Json reply = co_await getJson(client, path);
-    co_return textOrFallback(jsonAt(reply, "data"));
+    try {
+        const Json reply = co_await getJson(client, path);
+        if (ended)
+            *ended = true;
+        co_return textOrFallback(jsonAt(reply, "data"));
+    } catch (...) {
+        if (ended)
+            *ended = true;
+        throw;
+    }
 }
 
 struct Outcome
@@ -68,13 +77,17 @@ TEST(WhenAll, RaisesTheFirstFailureOnlyAfterEveryRequestHasEnded)
     backend.respond("GET", "/silent", silent);
     auto client = kestrin::testing::loopbackClient(backend.baseUrl());
 
+    bool brokenEnded = false;
     std::vector<QCoro::Task<QString>> tasks;
-    tasks.push_back(fetchName(*client, QStringLiteral("/broken")));
+    tasks.push_back(fetchName(*client, QStringLiteral("/broken"), &brokenEnded));
     tasks.push_back(fetchName(*client, QStringLiteral("/silent")));
     Outcome outcome;
     auto run = awaitAll(std::move(tasks), &outcome);
 
-    ASSERT_TRUE(kestrin::testing::waitFor([&] { return backend.requestsTo(QStringLiteral("/silent")).size() == 1; }, 2000));
+    // The failure has come back before the client is closed, which would end it as a failure of
+    // its own.
+    ASSERT_TRUE(kestrin::testing::waitFor(
+        [&] { return brokenEnded && backend.requestsTo(QStringLiteral("/silent")).size() == 1; }));
     kestrin::testing::waitToRuleOut(100);
     EXPECT_FALSE(outcome.finished);  // the failed request alone does not end the wait
 

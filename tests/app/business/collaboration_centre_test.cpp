@@ -122,7 +122,11 @@ TEST(CollaborationCentreLoad, OneFailingKindEmptiesAllSix)
             backend.setRecords(path, creatorRecords(2, Json{{"businessStatus", "todo"}}));
         server.respond("GET", FakeCollaborationBackend::receiptPath(), c.response);
         CollaborationCentreState state(userTwelve);
-        state.setApiClient(quickClient(server, kestrin::testing::shortHeadTimeouts(1000)));
+        // Only a silent list is waited out, so only then is the limit short: under it an answered list
+        // on a busy machine would time out too and take the place of the failure under test.
+        const auto client = quickClient(server, c.response.neverAnswer ? kestrin::testing::shortHeadTimeouts(1000)
+                                                                        : kestrin::testing::loopbackTimeouts());
+        state.setApiClient(client);
         waitForTask(state.load());
         EXPECT_FALSE(state.loading()) << c.name;
         EXPECT_TRUE(state.results().isEmpty()) << c.name;
@@ -132,6 +136,7 @@ TEST(CollaborationCentreLoad, OneFailingKindEmptiesAllSix)
             EXPECT_EQ(*state.errorText(), "服务繁忙");
         // A later successful load brings the records back and clears the message.
         server.respond("GET", FakeCollaborationBackend::receiptPath(), FakeResponse::json(pageOf(4, 1, 1)));
+        client->setTimeouts(kestrin::testing::loopbackTimeouts());
         waitForTask(state.load());
         EXPECT_FALSE(state.errorText()) << c.name;
         EXPECT_EQ(state.results().size(), 6) << c.name;

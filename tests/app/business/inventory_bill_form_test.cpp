@@ -145,16 +145,20 @@ TEST(InventoryScreens, ASaveThatNeverAnswersIsDecidedByReadingTheBill)
     fillPurchaseData(s.fake.data());
     s.fake.data().details["purchases"][88] = json(R"({"partnerId":12,"warehouseId":"W-1","billDate":"2026-05-02","remark":"旧",
         "details":[{"id":41,"productId":7,"productName":"螺丝","quantity":"3","price":0.1,"costPrice":1.25}]})");
+    // The short limit is the first save's alone: the form's loads before it and the read that decides
+    // it are answered, and on a busy machine an answered request can take longer than that limit.
+    const auto client = quickClient(s.server);
     int puts = 0;
     s.server.handle("PUT", "/financial/inventory/purchases", [&](const FakeRequest &) {
         FakeResponse answer = FakeResponse::envelope(true);
         answer.neverAnswer = ++puts == 1;
+        client->setTimeouts(kestrin::testing::loopbackTimeouts());  // the save sent keeps its own limits
         return answer;
     });
     s.open();
     std::optional<bool> saved;
     auto run = [&]() -> QCoro::Task<> {
-        saved = co_await openInventoryBillForm(s.home, quickClient(s.server, kestrin::testing::shortHeadTimeouts(1000)), InventoryDocumentKind::purchase, 88, std::nullopt, true);
+        saved = co_await openInventoryBillForm(s.home, client, InventoryDocumentKind::purchase, 88, std::nullopt, true);
     };
     run();
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return s.top<InventoryBillFormPage>() && !s.top<InventoryBillFormPage>()->state().loading; }, 2000));
@@ -163,6 +167,7 @@ TEST(InventoryScreens, ASaveThatNeverAnswersIsDecidedByReadingTheBill)
     ASSERT_NE(remark, nullptr);
     remark->setPlainText("新");
     auto *submit = form->findChild<QPushButton *>("desktop-business-form-submit");
+    client->setTimeouts(kestrin::testing::shortHeadTimeouts(1000));
     QTest::mouseClick(submit, Qt::LeftButton);
     EXPECT_EQ(submit->text(), "正在保存");
     EXPECT_FALSE(remark->isEnabled());
@@ -188,8 +193,11 @@ TEST(InventoryScreens, ASaveThatEndsAfterItsFormClosedIsToldAndReloads)
     fillPurchaseData(s.fake.data());
     s.fake.data().details["purchases"][88] = json(R"({"partnerId":12,"warehouseId":"W-1","billDate":"2026-05-02","remark":"旧",
         "details":[{"id":41,"productId":7,"productName":"螺丝","quantity":"3","price":0.1}]})");
-    FakeResponse late = FakeResponse::envelope(true);
-    late.delayMs = 500;
+    // The save's answer waits for the test, so the home is back before it comes however slow the
+    // machine is.
+    const auto answer = std::make_shared<kestrin::fakes::HeldResponse>();
+    FakeResponse late;
+    late.held = answer;
     s.server.respond("PUT", "/financial/inventory/purchases", late);
     s.open();
     InventoryListPage *list = s.openPurchaseList();
@@ -203,6 +211,7 @@ TEST(InventoryScreens, ASaveThatEndsAfterItsFormClosedIsToldAndReloads)
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return !form; }, 2000));
     const auto summaries = [&] { return s.fake.requestsTo("/financial/inventory/dashboard/summary").size(); };
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return summaries() == 2; }, 2000));  // back on the home, before the answer
+    answer->writeWhole(200, FakeResponse::envelope(true).body, "application/json");
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return snacks.takeShown("采购单已保存"); }, 3000)) << snacks.shownList().toStdString();
     EXPECT_TRUE(kestrin::testing::waitFor([&] { return summaries() == 3; }, 2000));  // the figures include the saved bill
 }

@@ -132,7 +132,12 @@ TEST_F(CentreStateFixture, FailedRefreshKeepsEverythingAndTheNextSuccessClearsTh
 
 TEST_F(CentreStateFixture, RefreshesAskedForDuringOneWaitForItAndShareOneMoreRun)
 {
-    data->delayMs = 300;
+    // The first run lasts until the test answers its conversation list.
+    const auto conversations = std::make_shared<fakes::HeldResponse>();
+    FakeResponse held;
+    held.held = conversations;
+    data->replaced.insert(fakes::kFakeConversationSyncPath, held);
+    const QByteArray firstList = FakeResponse::envelope(Json{{"conversations", data->conversations}}).body;
     MessageCentreState state(session());
     ASSERT_TRUE(requestsReach(7));
     data->conversations = Json::array({fakeConversation(QStringLiteral("1"), 1, 0, 11, 1700000000, QStringLiteral("新"))});
@@ -141,6 +146,8 @@ TEST_F(CentreStateFixture, RefreshesAskedForDuringOneWaitForItAndShareOneMoreRun
     state.refreshAll(false);
     kestrin::testing::waitToRuleOut(150);
     EXPECT_EQ(server.requestCount(), 7);  // one request set while the first runs
+    data->replaced.remove(fakes::kFakeConversationSyncPath);
+    conversations->writeWhole(200, firstList, "application/json");
     fakes::waitForTask(std::move(waiting));  // ends with the run made for it, which shows the newest list
     EXPECT_EQ(server.requestCount(), 14);
     EXPECT_EQ(titlesOf(state.data()), QStringList{"新"});

@@ -140,8 +140,11 @@ TEST_F(ReceivedPageState, OnlyTheLatestLoadWritesTheList)
     slow.delayMs = 400;
     received.answer("GET", "/invoice/received/page",
                     QList<FakeResponse>{slow, FakeResponse::json(Json{{"code", 0}, {"data", receivedRows(5)}, {"total", 5}})});
+    const qsizetype pagesBefore = received.requestsTo("/invoice/received/page").size();
     state->reloadReceivedInvoiceList(true);  // e.g. the reload after a synchronisation
-    QTest::qWait(50);
+    // The old load is out before the new one, so the slow answer is the old load's.
+    ASSERT_TRUE(kestrin::testing::waitFor(
+        [&] { return received.requestsTo("/invoice/received/page").size() == pagesBefore + 1; }));
     state->setCategory("SPECIAL");
     state->reloadReceivedInvoiceList(true);  // the user's 查询 under the new filter
     EVENTUALLY_TRUE(!state->loadingList(), 5000);

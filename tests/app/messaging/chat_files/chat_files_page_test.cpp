@@ -255,12 +255,11 @@ TEST_F(ChatFilesPageTest, LoadOlderMergesWithoutDuplicatesOrHiddenFiles)
 
 TEST_F(ChatFilesPageTest, LoadingOlderFilesKeepsTheReadersPlace)
 {
-    backend.handle("POST", QStringLiteral("/im/messages/sync"), [](const fakes::FakeRequest &) {
-        fakes::FakeResponse response =
-            fakes::FakeResponse::envelope(chatFilesServerPage({{20, QStringLiteral("更早.zip")}}, true, 20));
-        response.delayMs = 100;
-        return response;
-    });
+    // The older page waits for the test, so the list is seen while it loads.
+    const auto answer = std::make_shared<fakes::HeldResponse>();
+    fakes::FakeResponse older;
+    older.held = answer;
+    backend.respond("POST", QStringLiteral("/im/messages/sync"), older);
     QList<ChatMessage> loaded;
     for (qint64 seq = 30; seq < 42; ++seq)
         loaded.append(chatFilesLoaded(seq, 8, QStringLiteral("文件%1.pdf").arg(seq)));
@@ -278,6 +277,8 @@ TEST_F(ChatFilesPageTest, LoadingOlderFilesKeepsTheReadersPlace)
     QTest::qWait(20);
     EXPECT_TRUE(page.state().loading());
     EXPECT_EQ(list->verticalScrollBar()->value(), bottom);
+    answer->writeWhole(200, fakes::FakeResponse::envelope(chatFilesServerPage({{20, QStringLiteral("更早.zip")}}, true, 20)).body,
+                       "application/json");
     EVENTUALLY_EQ(page.state().files().size(), 13, 3000);
     kestrin::testing::waitToRuleOut(20);
     EXPECT_EQ(list->verticalScrollBar()->value(), bottom);

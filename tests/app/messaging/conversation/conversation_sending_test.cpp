@@ -303,8 +303,10 @@ TEST(ConversationSendRulesTest, ProgressStepsMimeTypesAndCacheExtensions)
 
 TEST_F(ConversationStateTest, NothingElseGoesWhileASendRuns)
 {
-    FakeResponse slow = FakeResponse::envelope(Json::object());
-    slow.delayMs = 400;
+    // The send's answer waits for the test: everything below runs while it is out.
+    const auto answer = std::make_shared<kestrin::fakes::HeldResponse>();
+    FakeResponse slow;
+    slow.held = answer;
     backend.respond("POST", QStringLiteral("/im/messages/send"), slow);
     auto state = makeState(inputs());
     state->composerDocument().setPlainText(QStringLiteral("慢"));
@@ -316,6 +318,7 @@ TEST_F(ConversationStateTest, NothingElseGoesWhileASendRuns)
     waitForTask(state->retryFailedMessage(failed));
     state->addPendingAttachments({{QStringLiteral("a.txt"), 3, QStringLiteral("/tmp/a.txt"), std::nullopt}});
     EXPECT_TRUE(state->pendingAttachments().isEmpty());
+    answer->writeWhole(200, FakeResponse::envelope(Json::object()).body, "application/json");
     waitForTask(std::move(running));
     EXPECT_EQ(sentBodies().size(), 1);
     EXPECT_FALSE(state->sending());
@@ -377,8 +380,10 @@ TEST_F(ConversationStateTest, AMessageLeftSendingInASnapshotShowsHowItsSendEnded
         ASSERT_EQ(local.deliveryStatus, MessageDeliveryStatus::sending);
         // Switching chats: the snapshot keeps the message as it was, on its way.
         state.reset();
-        if (!c.reopenWhileSending)
-            QTest::qWait(700);
+        if (!c.reopenWhileSending)  // the answer comes while no page shows the chat
+            ASSERT_TRUE(kestrin::testing::waitFor([&] {
+                return repo->apiClient().changes()->isEmpty() && told.size() == (c.fails ? 1 : 0);
+            }));
 
         auto reopened = makeState(inputs());
         reopened->start();

@@ -113,8 +113,10 @@ TEST_F(DeliveryLostAnswer, ALostMailIsHeldUntilAStatusReadBegunAfterItShowsTheOu
 
 TEST_F(DeliveryLostAnswer, AMailStillSendingWhenThePageGoesIsHeldAndItsOutcomeToldOverTheWindow)
 {
-    FakeResponse slow = FakeResponse::envelope(invoiceJson(R"({"mailEnabled":true,"id":5,"status":1})"));
-    slow.delayMs = 300;
+    // The mail's answer waits for the test, so the page opened again finds it still sending.
+    const auto answer = std::make_shared<kestrin::fakes::HeldResponse>();
+    FakeResponse slow;
+    slow.held = answer;
     invoice.answer("POST", kMailPath, slow);
     auto state = open();
     QSignalSpy told(repository->changes().get(), &kestrin::backend::ChangeLedger::lateOutcome);
@@ -125,6 +127,8 @@ TEST_F(DeliveryLostAnswer, AMailStillSendingWhenThePageGoesIsHeldAndItsOutcomeTo
     QSignalSpy messages(state.get(), &InvoiceDeliveryState::message);
     EXPECT_FALSE(waitForTask(state->submitInvoiceMail(QStringLiteral("li@corp.cn"))));
     EXPECT_EQ(messages.last()[0].toString(), "邮件正在发送，请等待结果后再操作");
+    answer->writeWhole(200, FakeResponse::envelope(invoiceJson(R"({"mailEnabled":true,"id":5,"status":1})")).body,
+                       "application/json");
     EXPECT_FALSE(waitForTask(std::move(sending)));
     EVENTUALLY_EQ(told.count(), 1, 3000);
     EXPECT_EQ(told.first().first().toString(), "发送发票邮件已完成");

@@ -150,6 +150,19 @@ TEST_F(PagePrograms, ALineBeyondTheLimitEndsThePageAndTheProgram)
 
 // Once the client has let the program go it reads nothing more of it: what the program still
 // writes before it ends is dropped, not kept in the client.
+// The whole megabytes this process has read so far (pipes included), from /proc/self/io: coarse,
+// so that reading the count itself does not move it.
+long long megabytesReadByThisProcess()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : io.readAll().split('\n'))
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong() >> 20;
+    return 0;
+}
+
 TEST_F(PagePrograms, WhatAProgramWritesAfterItWasLetGoIsNotKept)
 {
     const QString pidFile = dir.filePath(QStringLiteral("pid"));
@@ -167,7 +180,9 @@ TEST_F(PagePrograms, WhatAProgramWritesAfterItWasLetGoIsNotKept)
     EVENTUALLY_TRUE(query->answered, 5000);
     browser.reset();
 
-    EVENTUALLY_TRUE(QFileInfo::exists(written), 20000);
+    // Reading away 32 MB takes as long as the machine lets the client read: the wait goes on while
+    // the client still reads.
+    EVENTUALLY_TRUE_WHILE_PROGRESSING(QFileInfo::exists(written), megabytesReadByThisProcess(), 1LL << 30);
     QProcess *process = nullptr;
     for (QProcess *child : QCoreApplication::instance()->findChildren<QProcess *>(Qt::FindDirectChildrenOnly))
         if (child->program() == path && child->state() != QProcess::NotRunning)

@@ -34,6 +34,18 @@ QSize CollaborationTaskBody::sizeHint() const
     return {std::max(natural.width(), kWidestColumn), natural.height()};
 }
 
+QCoro::Task<bool> CollaborationTaskBody::mayLeavePage()
+{
+    if (m_checkingLostWrite) {
+        refuseWhileWriting(this, true);
+        co_return false;
+    }
+    const TypedWork work = m_lostWrite                   ? TypedWork::sentOutcomeUnknown
+                           : m_typedWork->hasTypedWork() ? TypedWork::typed
+                                                         : TypedWork::none;
+    co_return co_await askAboutTypedWork(this, QStringLiteral("desktop-business-form-leave"), work);
+}
+
 void CollaborationTaskBody::closeWith(const QVariant &result)
 {
     if (!m_frame)

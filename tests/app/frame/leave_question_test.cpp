@@ -4,6 +4,8 @@
 // An untouched form goes without a question.
 #include "frame_test_support.h"
 
+#include "app/business/collaboration/tasks/receipt_registration_page.h"
+#include "app/business/inventory/inventory_bill_form.h"
 #include "app/business/item_applications/pre_apply_form_page.h"
 #include "app/business/section/business_section.h"
 #include "app/business/shared/business_page_registry.h"
@@ -12,6 +14,8 @@
 #include "app/frame/spaces/space_picker_dialog.h"
 #include "app/ui/controls/page_stack.h"
 #include "fakes/fake_chronicle_backend.h"
+#include "fakes/fake_collaboration_task_backend.h"
+#include "fakes/fake_inventory_backend.h"
 #include "support/eventually.h"
 
 #include <QAbstractButton>
@@ -149,6 +153,35 @@ QWidget *openedPreApplyForm(RunningApp &app)
     return form;
 }
 
+// A page pushed on the business section's stack, as its opener pushes it.
+QWidget *pushedOnBusinessStack(RunningApp &app, const std::function<QWidget *(business::BusinessSession *)> &make)
+{
+    business::BusinessSection *section = businessSection(app);
+    if (!section)
+        return nullptr;
+    QWidget *page = make(section->session());
+    section->pageStack()->push(page);
+    return page;
+}
+
+QWidget *inventoryBillForm(RunningApp &app)
+{
+    return pushedOnBusinessStack(app, [](business::BusinessSession *session) {
+        return new business::InventoryBillFormPage(session->newClient(), business::InventoryDocumentKind::purchase,
+                                                   std::nullopt, std::nullopt, true);
+    });
+}
+
+QWidget *receiptRegistration(RunningApp &app)
+{
+    return pushedOnBusinessStack(app, [](business::BusinessSession *session) {
+        const Json record = Json::parse(
+            R"({"id":31,"sourceType":"1","sourceId":"12","sourceNo":"HT-1","partyName":"甲公司","amount":100})");
+        auto *body = new business::ReceiptRegistrationPage(session->newClient(), record, true);
+        return body->framed(true, QStringLiteral("收款登记"), QStringLiteral("HT-1"));
+    });
+}
+
 QWidget *openedChronicle(RunningApp &app)
 {
     app.shell()->openChronicle();
@@ -187,6 +220,10 @@ const std::vector<LeaveCase> &leaveCases()
         {"contract form", false, contractForm, Leaving::spaceSwitch, "desktop-business-form-leave"},
         {"project form", false, projectForm, Leaving::spaceSwitch, "desktop-business-form-leave"},
         {"sales order form", false, salesOrderForm, Leaving::spaceSwitch, "desktop-business-form-leave"},
+        {"purchase bill form", false, inventoryBillForm, Leaving::spaceSwitch, "desktop-business-form-leave"},
+        {"receipt registration", false, receiptRegistration, Leaving::back, "desktop-business-form-leave",
+         "desktop-business-collaboration-back"},
+        {"receipt registration", false, receiptRegistration, Leaving::spaceSwitch, "desktop-business-form-leave"},
         {"item application form", false, openedPreApplyForm, Leaving::back, "desktop-business-form-leave",
          "desktop-pre-apply-form-back"},
         {"item application form", false, openedPreApplyForm, Leaving::spaceSwitch, "desktop-business-form-leave"},
@@ -275,6 +312,8 @@ protected:
 
     RunningApp app;
     fakes::FakeChronicleBackend chronicle{app.backend};
+    fakes::FakeInventoryBackend inventory{app.backend};
+    fakes::FakeCollaborationTaskBackend collaborationTasks{app.backend};
     QString m_from;
     QString m_to;
 };
@@ -289,6 +328,8 @@ TEST_P(LeaveQuestionTest, TypedWorkAsksBeforeTheNavigationDropsIt)
     EVENTUALLY_TRUE((typed = typingField(opened, c.field)) != nullptr, 5000);
     typed->setFocus();
     QTest::keyClicks(typed, kTyped);
+    const QString typedText = fieldText(typed);  // after what the form filled in
+    ASSERT_TRUE(typedText.endsWith(QString::fromLatin1(kTyped)));
     const QString spaceShown = shownSpaceName();
 
     // 继续填写: the work stays with its text, and so does the space.
@@ -298,7 +339,7 @@ TEST_P(LeaveQuestionTest, TypedWorkAsksBeforeTheNavigationDropsIt)
     ASSERT_FALSE(opened.isNull());
     EXPECT_TRUE(opened->isVisible());
     ASSERT_FALSE(typed.isNull());
-    EXPECT_EQ(fieldText(typed), QString::fromLatin1(kTyped));
+    EXPECT_EQ(fieldText(typed), typedText);
     EXPECT_EQ(currentOrg(app), m_from);
     EXPECT_EQ(shownSpaceName(), spaceShown);
     EXPECT_TRUE(app.backend.requestsTo(QStringLiteral("/userCenter/organization/switch")).isEmpty());

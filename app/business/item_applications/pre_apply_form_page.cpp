@@ -654,15 +654,10 @@ void PreApplyFormPage::goBack()
 
 QCoro::Task<bool> PreApplyFormPage::mayLeavePage()
 {
-    if (m_saving) {
-        refuseWhileWriting(this);
-        co_return false;
-    }
     // After a lost answer the application may or may not have been stored: what was sent goes only when asked.
-    const TypedWork work = m_lostBody                                   ? TypedWork::sentOutcomeUnknown
-                           : m_uploading || m_typedWork->hasTypedWork() ? TypedWork::typed
-                                                                        : TypedWork::none;
-    co_return co_await askAboutTypedWork(this, QStringLiteral("desktop-business-form-leave"), work);
+    return askBeforeFormGoes(this, QStringLiteral("desktop-business-form-leave"),
+                             {.saving = m_saving, .sentOutcomeUnknown = m_lostBody.has_value(),
+                              .typed = m_uploading || m_typedWork->hasTypedWork()});
 }
 
 QCoro::Task<> PreApplyFormPage::goBackWhenLeft(bool compact)

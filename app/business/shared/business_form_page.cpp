@@ -91,15 +91,10 @@ BusinessFormPage::BusinessFormPage(const QString &title, const QString &subtitle
 
 QCoro::Task<bool> BusinessFormPage::mayLeavePage()
 {
-    if (m_saving || m_checking) {
-        refuseWhileWriting(this, m_checking);
-        co_return false;
-    }
     // After a lost answer the record may or may not have been written: what was sent goes only when asked.
-    const TypedWork work = m_recheck                     ? TypedWork::sentOutcomeUnknown
-                           : m_typedWork->hasTypedWork() ? TypedWork::typed
-                                                         : TypedWork::none;
-    co_return co_await askAboutTypedWork(this, QStringLiteral("desktop-business-form-leave"), work);
+    return askBeforeFormGoes(this, QStringLiteral("desktop-business-form-leave"),
+                             {.saving = m_saving, .checking = m_checking, .sentOutcomeUnknown = m_recheck,
+                              .typed = m_typedWork->hasTypedWork()});
 }
 
 QCoro::Task<> BusinessFormPage::leaveWhenAllowed()

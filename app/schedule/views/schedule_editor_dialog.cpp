@@ -411,14 +411,13 @@ void ScheduleEditorDialog::reject()
 
 QCoro::Task<bool> ScheduleEditorDialog::mayLeavePage()
 {
-    if (heldOpen()) {
-        refuseWhileWriting(this, m_phase == Phase::checking);
-        co_return false;
-    }
-    if (m_form == m_openedForm)
+    if (!heldOpen() && m_form == m_openedForm)
         co_return true;
     const QPointer<ScheduleEditorDialog> self(this);
-    const bool leave = co_await askAboutTypedWork(this, QStringLiteral("desktop-schedule-editor-leave"), TypedWork::typed);
+    const bool leave = co_await askBeforeFormGoes(this, QStringLiteral("desktop-schedule-editor-leave"),
+                                                  {.saving = heldOpen() && m_phase != Phase::checking,
+                                                   .checking = heldOpen() && m_phase == Phase::checking,
+                                                   .typed = true});
     if (!self || !leave)
         co_return false;
     BarrierDialog::reject();

@@ -44,9 +44,17 @@ QCoro::Task<bool> LeaveGuard::askAboutTypedWork(QWidget *page, QString viewKey, 
     co_return leave;
 }
 
-void LeaveGuard::refuseWhileWriting(QWidget *page, bool checking)
+QCoro::Task<bool> LeaveGuard::askBeforeFormGoes(QWidget *page, QString viewKey, FormLeaveState state)
 {
-    showSnackText(page, checking ? QStringLiteral("正在核对保存结果，请等待核对完成") : QStringLiteral("正在保存，请等待保存完成"));
+    if (state.saving || state.checking) {
+        showSnackText(page, state.checking ? QStringLiteral("正在核对保存结果，请等待核对完成")
+                                           : QStringLiteral("正在保存，请等待保存完成"));
+        co_return false;
+    }
+    const TypedWork work = state.sentOutcomeUnknown ? TypedWork::sentOutcomeUnknown
+                           : state.typed            ? TypedWork::typed
+                                                    : TypedWork::none;
+    co_return co_await askAboutTypedWork(page, std::move(viewKey), work);
 }
 
 LeaveGuard *leaveGuardOf(QWidget *page)

@@ -38,8 +38,15 @@ protected:
     // outcome when it is one), one at a time: a second ask while it is open answers no. True for
     // "放弃并离开"; false for "继续填写" and when page went meanwhile.
     QCoro::Task<bool> askAboutTypedWork(QWidget *page, QString viewKey, TypedWork work);
-    // The word of a leave refused while the page's save, or the check of a lost one, runs.
-    static void refuseWhileWriting(QWidget *page, bool checking = false);
+    struct FormLeaveState {
+        bool saving = false;
+        bool checking = false;  // the check of a save whose answer was lost runs
+        bool sentOutcomeUnknown = false;
+        bool typed = false;
+    };
+    // A form's answer: refused with a word while its save or check runs, else askAboutTypedWork
+    // for what it holds.
+    QCoro::Task<bool> askBeforeFormGoes(QWidget *page, QString viewKey, FormLeaveState state);
 
 private:
     std::vector<std::function<void()>> m_afterWrite;

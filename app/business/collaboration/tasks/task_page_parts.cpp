@@ -36,14 +36,9 @@ QSize CollaborationTaskBody::sizeHint() const
 
 QCoro::Task<bool> CollaborationTaskBody::mayLeavePage()
 {
-    if (m_checkingLostWrite) {
-        refuseWhileWriting(this, true);
-        co_return false;
-    }
-    const TypedWork work = m_lostWrite                   ? TypedWork::sentOutcomeUnknown
-                           : m_typedWork->hasTypedWork() ? TypedWork::typed
-                                                         : TypedWork::none;
-    co_return co_await askAboutTypedWork(this, QStringLiteral("desktop-business-form-leave"), work);
+    return askBeforeFormGoes(this, QStringLiteral("desktop-business-form-leave"),
+                             {.checking = m_checkingLostWrite, .sentOutcomeUnknown = m_lostWrite.has_value(),
+                              .typed = m_typedWork->hasTypedWork()});
 }
 
 void CollaborationTaskBody::closeWith(const QVariant &result)

@@ -111,15 +111,11 @@ QString SpendFormView::backTooltip() const
 QCoro::Task<bool> SpendFormView::mayLeavePage()
 {
     // The form stays until its save has ended, so that a failed save leaves it for another try.
-    if (m_state->saving()) {
-        refuseWhileWriting(this);
-        co_return false;
-    }
     // After a lost answer the document may or may not exist: what was typed goes only when asked.
-    const TypedWork work = !m_state->hasEdits()      ? TypedWork::none
-                           : m_state->sendLocked() ? TypedWork::sentOutcomeUnknown
-                                                   : TypedWork::typed;
-    co_return co_await askAboutTypedWork(this, QStringLiteral("desktop-finance-create-leave"), work);
+    return askBeforeFormGoes(this, QStringLiteral("desktop-finance-create-leave"),
+                             {.saving = m_state->saving(),
+                              .sentOutcomeUnknown = m_state->hasEdits() && m_state->sendLocked(),
+                              .typed = m_state->hasEdits()});
 }
 
 QCoro::Task<> SpendFormView::goBack()

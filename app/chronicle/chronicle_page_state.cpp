@@ -100,6 +100,7 @@ ChroniclePageState::ChroniclePageState(backend::ApiClientPtr client, ChronicleDe
       m_weatherText(QStringLiteral("天气待获取")),
       m_locationText(QStringLiteral("位置待获取"))
 {
+    m_filledDraft = editorDraft();
     openChronicles().append(this);
     if (m_client)
         m_moments->followChanges(m_client->changes());
@@ -399,6 +400,7 @@ void ChroniclePageState::startEditingMoment(const Json &moment)
     if (m_tags.isEmpty())
         m_tags = {QStringLiteral("日常")};
     m_photos = readMapList(jsonAt(moment, "photos")).mid(0, kMaxMomentPhotos);
+    m_filledDraft = editorDraft();
     Q_EMIT editorChanged();
     Q_EMIT editingStarted();
 }
@@ -419,7 +421,20 @@ void ChroniclePageState::resetMomentEditor()
     m_mood = QString::fromUtf8(kDefaultMood);
     m_tags = {QStringLiteral("日常")};
     m_photos.clear();
+    m_filledDraft = editorDraft();
     Q_EMIT editorChanged();
+}
+
+ChroniclePageState::EditorDraft ChroniclePageState::editorDraft() const
+{
+    return {m_title, m_content, m_mood, m_tags, m_photos};
+}
+
+bool ChroniclePageState::hasTypedDraft() const
+{
+    if (m_saving)
+        return false;
+    return m_uploading || m_picking || editorDraft() != m_filledDraft;
 }
 
 QCoro::Task<> ChroniclePageState::saveMoment()

@@ -99,6 +99,9 @@ public:
     const std::optional<QString> &entryWeather() const { return m_entryWeather; }
     const std::optional<QString> &entryLocation() const { return m_entryLocation; }
     QStringList suggestedTags() const;
+    // The editor holds what the user wrote or picked since it was last filled or cleared, or a
+    // photo is on its way; a running save is not typed work, it goes on when the page closes.
+    bool hasTypedDraft() const;
 
     bool lookupRunning() const { return m_lookupRunning; }
     bool lookupAttempted() const { return m_lookupAttempted; }
@@ -140,6 +143,17 @@ Q_SIGNALS:
     void editingStarted();
 
 private:
+    struct EditorDraft
+    {
+        QString title;
+        QString content;
+        QString mood;
+        QStringList tags;
+        QList<Json> photos;
+        bool operator==(const EditorDraft &) const = default;
+    };
+    EditorDraft editorDraft() const;
+
     QCoro::Task<> fetchWeatherAndLocation(std::shared_ptr<LookupFlight> flight);
     bool refusedWhileUploading();
 
@@ -174,6 +188,7 @@ private:
     QString m_mood;
     QStringList m_tags;
     QList<Json> m_photos;
+    EditorDraft m_filledDraft;  // what the editor was last filled with or cleared to
     std::optional<qint64> m_editingId;
     std::optional<QString> m_entryWeather;
     std::optional<QString> m_entryLocation;

@@ -15,6 +15,7 @@
 #include "app/ui/controls/snack_bar.h"
 #include "app/ui/controls/state_views.h"
 #include "app/ui/controls/text_length_limit.h"
+#include "app/ui/controls/typed_work_watch.h"
 #include "app/ui/icons/material_icons.h"
 #include "app/ui/theme/theme.h"
 
@@ -67,7 +68,7 @@ private:
 }  // namespace
 
 PreApplyFormPage::PreApplyFormPage(PreApplyFormInputs inputs, QWidget *parent)
-    : QWidget(parent), m_inputs(std::move(inputs)), m_type(m_inputs.applyType)
+    : QWidget(parent), m_inputs(std::move(inputs)), m_type(m_inputs.applyType), m_typedWork(new ui::TypedWorkWatch(this))
 {
     setObjectName(QStringLiteral("desktop-pre-apply-form"));
     setAttribute(Qt::WA_StyledBackground);
@@ -85,13 +86,13 @@ PreApplyFormPage::PreApplyFormPage(PreApplyFormInputs inputs, QWidget *parent)
         m_headerBack->setObjectName(QStringLiteral("desktop-pre-apply-form-back"));
         m_headerBack->setIcon(ui::materialIcon(QStringLiteral("arrow_back"), ui::IconStyle::outlined, QColor("#344054"), 18));
         ui::setButtonKind(m_headerBack, ui::ButtonKind::outlined);
-        connect(m_headerBack, &QPushButton::clicked, this, &PreApplyFormPage::goBack);
+        connect(m_headerBack, &QPushButton::clicked, this, [this] { goBackWhenLeft(false); });
         m_header = new ui::PageHeaderBar(QString(), QString(), {m_headerBack}, this);
         column->addWidget(m_header);
     } else {
         auto *bar = new PreApplyBackBar(QStringLiteral("pre-apply-form-close"),
                                         m_inputs.id ? QStringLiteral("编辑事项申请") : QStringLiteral("新建事项申请"), this);
-        connect(bar, &PreApplyBackBar::backRequested, this, [this] { closeWithResult(false); });
+        connect(bar, &PreApplyBackBar::backRequested, this, [this] { goBackWhenLeft(true); });
         m_compactTitle = bar->title();
         column->addWidget(bar);
     }
@@ -101,7 +102,7 @@ PreApplyFormPage::PreApplyFormPage(PreApplyFormInputs inputs, QWidget *parent)
     column->addWidget(m_body, 1);
     if (m_inputs.embedded) {
         m_actionBar = new PreApplyFormActionBar(this);
-        connect(m_actionBar, &PreApplyFormActionBar::cancelRequested, this, &PreApplyFormPage::goBack);
+        connect(m_actionBar, &PreApplyFormActionBar::cancelRequested, this, [this] { goBackWhenLeft(false); });
         connect(m_actionBar, &PreApplyFormActionBar::saveDraftRequested, this, [this] { savePreApplyForm(false); });
         connect(m_actionBar, &PreApplyFormActionBar::submitRequested, this, [this] { savePreApplyForm(true); });
         column->addWidget(m_actionBar);
@@ -655,6 +656,26 @@ void PreApplyFormPage::goBack()
         m_inputs.onBack();
     else
         closeWithResult(false);
+}
+
+QCoro::Task<bool> PreApplyFormPage::mayLeavePage()
+{
+    // After a lost answer the application may or may not have been stored: what was sent goes only when asked.
+    return askBeforeFormGoes(this, QStringLiteral("desktop-business-form-leave"),
+                             {.saving = m_saving, .sentOutcomeUnknown = m_lostBody.has_value(),
+                              .typed = m_uploading || m_typedWork->hasTypedWork()});
+}
+
+QCoro::Task<> PreApplyFormPage::goBackWhenLeft(bool compact)
+{
+    QPointer<PreApplyFormPage> self(this);
+    const bool leave = co_await mayLeavePage();
+    if (!self || !leave)
+        co_return;
+    if (compact)
+        closeWithResult(false);
+    else
+        goBack();
 }
 
 }  // namespace kestrin::business::preapply

@@ -6,6 +6,7 @@
 
 #include "app/backend/json_readers.h"
 #include "app/ui/app_enums.h"
+#include "app/ui/controls/leave_guard.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -24,6 +25,7 @@ namespace kestrin::backend {
 class SessionStore;
 }
 namespace kestrin::ui {
+class TypedWorkWatch;
 class PageHeaderBar;
 }
 
@@ -57,7 +59,8 @@ struct PreApplyFormInputs
     PreApplyLateResultHandler onLateResult;
 };
 
-class PreApplyFormPage : public QWidget
+// Its back and "取消" ask before typed work goes, as does whoever else would drop the form.
+class PreApplyFormPage : public QWidget, public ui::LeaveGuard
 {
     Q_OBJECT
 public:
@@ -76,6 +79,10 @@ public:
     const QList<Json> &purchaseRows() const { return m_purchaseRows; }
     const QList<Json> &itineraryRows() const { return m_itineraryRows; }
 
+    // Refused with a word while a save runs; typed work, a picked attachment on its way or a lost
+    // save not yet decided ask the shared question.
+    QCoro::Task<bool> mayLeavePage() override;
+
 Q_SIGNALS:
     void stateChanged();
 
@@ -88,6 +95,8 @@ private:
     QCoro::Task<> checkLostPreApply();
     QCoro::Task<> finishSaved(bool submit);
     void goBack();
+    // A press of back or "取消": goBack (closeWithResult(false) when compact) once the form may go.
+    QCoro::Task<> goBackWhenLeft(bool compact);
     void syncFlags();
     void showPreApplyMessage(const QString &text);
     PreApplyTextInput *textInput(const QString &key, const QString &label, bool required = false, int maxLines = 1,
@@ -117,6 +126,7 @@ private:
     std::optional<QSet<QString>> m_lostListedBefore;  // its list before the send, once seen in the ledger
     bool m_uploading = false;
     bool m_closed = false;  // popped from its stack; deleted soon
+    ui::TypedWorkWatch *m_typedWork;
     std::optional<QString> m_startDate;
     std::optional<QString> m_endDate;
     std::optional<qint64> m_dayCount;

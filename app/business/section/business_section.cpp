@@ -7,6 +7,7 @@
 #include "app/business/shared/business_page_registry.h"
 #include "app/business/shared/business_session.h"
 #include "app/business/workbench/business_workbench_page.h"
+#include "app/ui/controls/leave_guard.h"
 #include "app/ui/controls/page_header_bar.h"
 #include "app/ui/controls/page_stack.h"
 
@@ -164,7 +165,7 @@ BusinessSection::BusinessSection(std::shared_ptr<backend::SessionStore> store, c
     }
     m_stack->setRootPage(m_host);
     column->addWidget(m_stack, 1);
-    selectTab(0);
+    showTab(0);
     m_current = 0;
 }
 
@@ -179,6 +180,20 @@ void BusinessSection::selectTab(int index)
         return;
     if (m_opened.contains(index) && index == m_current)
         return;
+    selectTabOnceLeft(index);
+}
+
+QCoro::Task<> BusinessSection::selectTabOnceLeft(int index)
+{
+    QPointer<BusinessSection> self(this);
+    const bool mayLeave = co_await ui::mayLeavePages(pushedPages(false));
+    if (!self || !mayLeave)
+        co_return;
+    showTab(index);
+}
+
+void BusinessSection::showTab(int index)
+{
     m_stack->popToRoot();
     if (!m_opened.contains(index)) {
         QWidget *page = buildTabPage(index);
@@ -192,6 +207,22 @@ void BusinessSection::selectTab(int index)
     m_current = index;
     m_strip->setSelectedIndex(index);
     m_host->setCurrentIndex(index);
+}
+
+QList<QPointer<QWidget>> BusinessSection::pushedPages(bool formsOnly) const
+{
+    QList<QPointer<QWidget>> pages;
+    for (int i = m_stack->count() - 1; i >= 0; --i)
+        if (QWidget *page = m_stack->widget(i); page != m_stack->rootPage() && (!formsOnly || ui::leaveGuardOf(page)))
+            pages.append(page);
+    return pages;
+}
+
+void BusinessSection::closeFormsOfOldSpace()
+{
+    for (const QPointer<QWidget> &form : pushedPages(true))
+        if (form)
+            m_stack->pop(form);
 }
 
 QWidget *BusinessSection::buildTabPage(int index)

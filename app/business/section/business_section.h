@@ -1,9 +1,12 @@
 // The business section: header "业务", the tab strip 工作台 / 协同 / 分析 / 存货 and under it a
 // nested page stack whose first page hosts the tabs. A tab's page is created on its first
-// selection and kept; choosing another tab closes every pushed page first.
+// selection and kept; choosing another tab closes every pushed page first, once their forms let
+// them go.
 #pragma once
 
+#include <QCoroTask>
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -53,9 +56,17 @@ public:
     bool isTabOpened(int index) const { return m_opened.contains(index); }
     QWidget *tabPage(int index) const;
     void selectTab(int index);
+    // The pushed pages that hold a form (a leave guard), the top first: a space switch asks them
+    // first, then closes them (closeFormsOfOldSpace), as they belong to the space they were opened in.
+    QList<QPointer<QWidget>> pushedForms() const { return pushedPages(true); }
+    void closeFormsOfOldSpace();
 
 private:
     QWidget *buildTabPage(int index);
+    QCoro::Task<> selectTabOnceLeft(int index);
+    void showTab(int index);
+    // The pushed pages, the top first (forms only: those holding a leave guard).
+    QList<QPointer<QWidget>> pushedPages(bool formsOnly) const;
 
     BusinessSession *m_session;
     SectionTabStrip *m_strip;

@@ -2,11 +2,13 @@
 #include "app/business/shared/business_view_parts.h"
 
 #include "app/ui/controls/elided_label.h"
+#include "app/ui/controls/typed_work_watch.h"
 #include "app/ui/icons/material_icons.h"
 #include "app/ui/theme/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -45,7 +47,7 @@ BusinessFormPage::BusinessFormPage(const QString &title, const QString &subtitle
     m_back->setToolTip(QStringLiteral("返回"));
     m_back->setIcon(ui::materialIcon(QStringLiteral("arrow_back"), ui::IconStyle::outlined, QColor("#344054"), 20));
     ui::setButtonKind(m_back, ui::ButtonKind::icon);
-    connect(m_back, &QPushButton::clicked, this, &BusinessFormPage::cancelRequested);
+    connect(m_back, &QPushButton::clicked, this, [this] { leaveWhenAllowed(); });
     row->addWidget(m_back);
     auto *titles = new QVBoxLayout;
     titles->addWidget(bizText(title, QStringLiteral("font-size:18px;font-weight:800;color:#1D2939;")));
@@ -58,7 +60,7 @@ BusinessFormPage::BusinessFormPage(const QString &title, const QString &subtitle
     m_cancel->setObjectName(QStringLiteral("desktop-business-form-cancel"));
     m_cancel->setMinimumSize(72, 38);
     ui::setButtonKind(m_cancel, ui::ButtonKind::outlined);
-    connect(m_cancel, &QPushButton::clicked, this, &BusinessFormPage::cancelRequested);
+    connect(m_cancel, &QPushButton::clicked, this, [this] { leaveWhenAllowed(); });
     row->addWidget(m_cancel);
     m_submit = new QPushButton(header);
     m_submit->setObjectName(QStringLiteral("desktop-business-form-submit"));
@@ -82,8 +84,25 @@ BusinessFormPage::BusinessFormPage(const QString &title, const QString &subtitle
     }
     scroll->setWidget(outer);
     m_body = outer;
+    m_typedWork = new ui::TypedWorkWatch(outer);
     column->addWidget(scroll, 1);
     sync();
+}
+
+QCoro::Task<bool> BusinessFormPage::mayLeavePage()
+{
+    // After a lost answer the record may or may not have been written: what was sent goes only when asked.
+    return askBeforeFormGoes(this, QStringLiteral("desktop-business-form-leave"),
+                             {.saving = m_saving, .checking = m_checking, .sentOutcomeUnknown = m_recheck,
+                              .typed = m_typedWork->hasTypedWork()});
+}
+
+QCoro::Task<> BusinessFormPage::leaveWhenAllowed()
+{
+    QPointer<BusinessFormPage> self(this);
+    const bool leave = co_await mayLeavePage();
+    if (self && leave)
+        Q_EMIT cancelRequested();
 }
 
 void BusinessFormPage::setSaving(bool saving)
@@ -113,6 +132,7 @@ void BusinessFormPage::setCanSubmit(bool canSubmit)
 void BusinessFormPage::sync()
 {
     const bool busy = m_saving || m_checking;
+    const bool wasBusy = !m_back->isEnabled();
     m_back->setEnabled(!busy);
     m_cancel->setEnabled(!busy);
     m_body->setEnabled(!busy && !m_recheck);
@@ -123,6 +143,8 @@ void BusinessFormPage::sync()
                                   : m_submitLabel);
     m_submit->setIcon(busy || m_recheck ? QIcon()
                                         : ui::materialIcon(QStringLiteral("save"), ui::IconStyle::outlined, Qt::white, 16));
+    if (wasBusy && !busy)
+        writeEnded();
 }
 
 BusinessFormSection::BusinessFormSection(const QString &title, QWidget *child, const QString &icon, QWidget *trailing, QWidget *parent)

@@ -59,7 +59,7 @@ QLabel *quietLabel(const QString &key, const QString &text)
 
 }  // namespace
 
-ChroniclePage::ChroniclePage(ChroniclePageInputs inputs, QWidget *parent) : QWidget(parent), m_wide(inputs.wide)
+ChroniclePage::ChroniclePage(ChroniclePageInputs inputs, QWidget *parent) : QWidget(parent), m_back(std::move(inputs.back)), m_wide(inputs.wide)
 {
     setObjectName(QStringLiteral("desktop-chronicle-page"));
     setAttribute(Qt::WA_StyledBackground);
@@ -69,7 +69,7 @@ ChroniclePage::ChroniclePage(ChroniclePageInputs inputs, QWidget *parent) : QWid
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(chronicleHeaderBar(inputs.back));
+    column->addWidget(chronicleHeaderBar([this] { goBack(); }));
 
     m_body = new QStackedWidget;
     auto *loading = new ui::LoadingStateView;
@@ -260,6 +260,20 @@ void ChroniclePage::askToDelete(int row)
         if (self && confirmed)
             co_await self->m_state->deleteMoment(std::move(moment));
     }(self, moment);
+}
+
+QCoro::Task<bool> ChroniclePage::mayLeavePage()
+{
+    co_return co_await askAboutTypedWork(this, QStringLiteral("desktop-chronicle-editor-leave"),
+                                         m_state->hasTypedDraft() ? TypedWork::typed : TypedWork::none);
+}
+
+QCoro::Task<> ChroniclePage::goBack()
+{
+    QPointer<ChroniclePage> self(this);
+    const bool leave = co_await mayLeavePage();
+    if (self && leave && m_back)
+        m_back();
 }
 
 }  // namespace kestrin::chronicle

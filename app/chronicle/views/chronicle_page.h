@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/chronicle/chronicle_devices.h"
+#include "app/ui/controls/leave_guard.h"
 
 #include <QWidget>
 
@@ -39,7 +40,9 @@ struct ChroniclePageInputs
     std::optional<ChronicleDevices> devices;
 };
 
-class ChroniclePage : public QWidget
+// A typed moment in the editor is asked about before the page goes (its back, a section or space
+// switch); a save that runs goes on after the page has gone, so it asks nothing.
+class ChroniclePage : public QWidget, public ui::LeaveGuard
 {
     Q_OBJECT
 public:
@@ -55,9 +58,14 @@ public:
     void askToDelete(int row);
     void showMomentMenu(int row, QPoint globalPosition);
 
+    QCoro::Task<bool> mayLeavePage() override;
+
 private:
     void syncPage();
     void onScroll();
+    QCoro::Task<> goBack();
+
+    std::function<void()> m_back;
 
     ChroniclePageState *m_state;
     bool m_wide;

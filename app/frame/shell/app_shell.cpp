@@ -4,8 +4,10 @@
 #include "app/desktop/desktop_integration.h"
 #include "app/desktop/update/frame_update_setup.h"
 #include "app/desktop/update/update_banner.h"
+#include "app/business/section/business_section.h"
 #include "app/finance/invoice/views/issue_invoice_page.h"
 #include "app/finance/spending/views/finance_centre.h"
+#include "app/ui/controls/leave_guard.h"
 #include "app/ui/controls/page_stack.h"
 #include "app/ui/controls/snack_bar.h"
 #include "app/frame/shell/approval_centre_handle.h"
@@ -23,6 +25,7 @@
 #include "app/messaging/im_connection_service.h"
 
 #include <QCoroTimer>
+#include <QDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QResizeEvent>
@@ -237,7 +240,34 @@ void AppShell::selectSection(ui::AppShellTab tab)
     rebuild();
 }
 
+QWidget *AppShell::openSubpage() const
+{
+    if (m_chronicleOpen)
+        return sectionPage(ui::AppShellTab::workbench);
+    if (m_payrollOpen)
+        return sectionPage(ui::AppShellTab::mine);
+    return nullptr;
+}
+
+QCoro::Task<> AppShell::runOnceSubpageLeft(std::function<void()> then)
+{
+    QPointer<AppShell> self = this;
+    if (QWidget *subpage = openSubpage()) {
+        const bool mayLeave = co_await ui::mayLeavePages({subpage});
+        if (!self || !mayLeave)
+            co_return;
+    }
+    then();
+}
+
 void AppShell::switchAppSection(ui::AppShellTab tab)
+{
+    if (tab == m_current && !openSubpage())
+        return;
+    runOnceSubpageLeft([this, tab] { applySectionSwitch(tab); });
+}
+
+void AppShell::applySectionSwitch(ui::AppShellTab tab)
 {
     if (tab != m_current) {
         selectSection(tab);
@@ -289,6 +319,11 @@ QCoro::Task<> AppShell::openApprovalFromNotification(ui::ApprovalBucket bucket, 
                                                      std::optional<qint64> instanceId)
 {
     QPointer<AppShell> self = this;
+    if (QWidget *subpage = openSubpage()) {
+        const bool mayLeave = co_await ui::mayLeavePages({subpage});
+        if (!self || !mayLeave)
+            co_return;
+    }
     selectSection(ui::AppShellTab::approval);
     co_await QCoro::sleepFor(std::chrono::milliseconds(0));  // the next frame
     if (!self)
@@ -301,14 +336,18 @@ QCoro::Task<> AppShell::openApprovalFromNotification(ui::ApprovalBucket bucket, 
 
 void AppShell::showStartApprovalWorkspace()
 {
-    selectSection(ui::AppShellTab::approval);
-    approvalCentreAfterFrame(true);
+    runOnceSubpageLeft([this] {
+        selectSection(ui::AppShellTab::approval);
+        approvalCentreAfterFrame(true);
+    });
 }
 
 void AppShell::openApprovalCentre()
 {
-    selectSection(ui::AppShellTab::approval);
-    approvalCentreAfterFrame(false);
+    runOnceSubpageLeft([this] {
+        selectSection(ui::AppShellTab::approval);
+        approvalCentreAfterFrame(false);
+    });
 }
 
 void AppShell::openMyPayroll()
@@ -376,8 +415,26 @@ void AppShell::chooseAndSwitchSpace()
 QCoro::Task<bool> AppShell::mayLeavePagesForSpaceSwitch()
 {
     // Any switch: the approval and finance sections go for a personal space and change space for
-    // another, so their pages are asked before it runs.
+    // another, so their pages are asked before it runs. What only asks comes first: the finance
+    // centre closes its pages once they may go.
     QPointer<AppShell> self = this;
+    QList<QPointer<QWidget>> dropped;
+    if (QWidget *subpage = openSubpage())
+        dropped.append(subpage);
+    for (int i = m_windowStack->count() - 1; i >= 0; --i)  // the top first
+        if (QWidget *page = m_windowStack->widget(i); page != m_windowStack->rootPage())
+            dropped.append(page);
+    // An editor over the window holds work of the space it was opened in.
+    for (QDialog *dialog : window()->findChildren<QDialog *>(Qt::FindDirectChildrenOnly))
+        if (dialog->isVisible())
+            dropped.append(dialog);
+    QWidget *businessPage = sectionPage(ui::AppShellTab::business);
+    QPointer<business::BusinessSection> business =
+        businessPage ? businessPage->findChild<business::BusinessSection *>() : nullptr;
+    if (business)
+        dropped.append(business->pushedForms());
+    if (!co_await ui::mayLeavePages(dropped) || !self)
+        co_return false;
     if (ApprovalCentreHandle *centre = approvalCentre()) {
         const bool mayLeave = co_await centre->mayLeaveForSpaceSwitch();
         if (!self || !mayLeave)
@@ -385,9 +442,11 @@ QCoro::Task<bool> AppShell::mayLeavePagesForSpaceSwitch()
     }
     QWidget *financePage = sectionPage(ui::AppShellTab::finance);
     auto *financeCentre = financePage ? financePage->findChild<finance::FinanceCentre *>() : nullptr;
-    if (!financeCentre)
-        co_return true;
-    co_return co_await financeCentre->leavePagesBeforeSpaceSwitch();
+    if (financeCentre && (!co_await financeCentre->leavePagesBeforeSpaceSwitch() || !self))
+        co_return false;
+    if (business)
+        business->closeFormsOfOldSpace();
+    co_return true;
 }
 
 void AppShell::confirmLogout()
@@ -406,7 +465,7 @@ void AppShell::onPendingNotificationRoute()
     // The message page opens the conversation itself; the frame only brings it to the front.
     if (!DesktopIntegration::instance().pendingNotificationTap() || m_current == ui::AppShellTab::message)
         return;
-    selectSection(ui::AppShellTab::message);
+    runOnceSubpageLeft([this] { selectSection(ui::AppShellTab::message); });
 }
 
 void AppShell::closeWindowPages()

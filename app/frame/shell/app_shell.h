@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -75,7 +76,8 @@ public:
     QWidget *updateBannerSlot() const { return m_bannerSlot; }
     void setUpdateBanner(QWidget *banner);
 
-    // Frame operations handed to the sidebar and the pages.
+    // Frame operations handed to the sidebar and the pages. Those that would close an open
+    // sub-page (the chronicle, my payroll) run once its typed work may go.
     void switchAppSection(ui::AppShellTab tab);
     void showStartApprovalWorkspace();
     void openApprovalCentre();
@@ -90,8 +92,10 @@ public:
     void closeOpenSubpage();
     // The space picker; the chosen switch runs once the pages may leave (mayLeavePagesForSpaceSwitch).
     void chooseAndSwitchSpace();
-    // Before a switch runs: the approval section's start workspace and the finance centre's pushed
-    // pages wait for their save, in sight, and ask about typed edits; true when the switch may run.
+    // Before a switch runs, every page it would drop is asked about typed work: an open sub-page,
+    // the pages over the frame, the business forms, an editor dialog over the window, the approval
+    // section's start workspace and the finance centre's pushed pages (these two wait for their
+    // save, in sight); true when the switch may run.
     QCoro::Task<bool> mayLeavePagesForSpaceSwitch();
     void confirmLogout();
     QCoro::Task<> showFramePanelDialog(QWidget *panel);
@@ -116,6 +120,11 @@ private:
     void syncPages(ui::AppIdentityMode mode, ui::AppShellTab displayed);
     void applyWidth(int width, bool animate);
     void selectSection(ui::AppShellTab tab);
+    void applySectionSwitch(ui::AppShellTab tab);
+    // The open sub-page's section page, none when neither is open.
+    QWidget *openSubpage() const;
+    // Runs then once the open sub-page, if any, may be left; not when it is kept or the frame went.
+    QCoro::Task<> runOnceSubpageLeft(std::function<void()> then);
     void approvalCentreAfterFrame(bool startWorkspace);
     // The approval centre page of the approval section, when one is built.
     ApprovalCentreHandle *approvalCentre() const;

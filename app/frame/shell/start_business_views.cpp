@@ -80,14 +80,6 @@ public:
         page->form()->whenWriteEnds(std::move(then));
     }
 
-    QCoro::Task<bool> mayLeaveFinanceForm(QWidget *form) override
-    {
-        const auto *page = qobject_cast<const finance::SpendFormRoutePage *>(form);
-        if (!page || !page->form())
-            return approval::leaveWithoutAsking();
-        return page->form()->mayLeaveFinancePage();
-    }
-
 private:
     std::shared_ptr<backend::SessionStore> m_store;
 };

@@ -411,21 +411,22 @@ void ScheduleEditorDialog::reject()
         BarrierDialog::reject();  // held while a save runs; nothing typed to lose otherwise
         return;
     }
-    askBeforeGivingUp();
+    mayLeavePage();
 }
 
-QCoro::Task<> ScheduleEditorDialog::askBeforeGivingUp()
+QCoro::Task<bool> ScheduleEditorDialog::mayLeavePage()
 {
-    if (m_leaveQuestionOpen)
-        co_return;
+    if (!heldOpen() && m_form == m_openedForm)
+        co_return true;
     const QPointer<ScheduleEditorDialog> self(this);
-    m_leaveQuestionOpen = true;
-    const bool leave = co_await ui::confirmLeavingTypedWork(this, QStringLiteral("desktop-schedule-editor-leave"));
-    if (!self)
-        co_return;
-    m_leaveQuestionOpen = false;
-    if (leave)
-        BarrierDialog::reject();
+    const bool leave = co_await askBeforeFormGoes(this, QStringLiteral("desktop-schedule-editor-leave"),
+                                                  {.saving = heldOpen() && m_phase != Phase::checking,
+                                                   .checking = heldOpen() && m_phase == Phase::checking,
+                                                   .typed = true});
+    if (!self || !leave)
+        co_return false;
+    BarrierDialog::reject();
+    co_return true;
 }
 
 void ScheduleEditorDialog::setPhase(Phase phase)

@@ -5,12 +5,14 @@
 // the form locked as sent while the event is read back and compared whole ("核对中..."): written,
 // the editor closes as saved; not written, the form opens again; a read that fails offers
 // "重新核对" (the change stays held in the space's ledger meanwhile). ✕ or Esc over a form that differs
-// from the one opened asks first whether to give it up.
+// from the one opened asks first whether to give it up, and so does the frame before a navigation
+// would leave it (the editor closes itself when given up).
 #pragma once
 
 #include "app/backend/api_client.h"
 #include "app/schedule/schedule_editor_form.h"
 #include "app/ui/controls/barrier_dialog.h"
+#include "app/ui/controls/leave_guard.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -30,7 +32,7 @@ namespace kestrin::schedule {
 // min(window width − 48, 920) × min(window height − 48, 760).
 QSize scheduleEditorSize(QSize window);
 
-class ScheduleEditorDialog : public ui::BarrierDialog {
+class ScheduleEditorDialog : public ui::BarrierDialog, public ui::LeaveGuard {
     Q_OBJECT
 public:
     // Without an initial date a new event starts today.
@@ -43,6 +45,8 @@ public:
     QCoro::Task<> save();
     QCoro::Task<> pickTime(bool start);
     void reject() override;
+    // Refused with a word while a save runs; a changed form asks, and closes when given up.
+    QCoro::Task<bool> mayLeavePage() override;
 
 private:
     QWidget *buildForm();
@@ -56,14 +60,11 @@ private:
     void setPhase(Phase phase);
     // Reads back the held change of key; see the class comment.
     QCoro::Task<> checkHeldSave(QString key, Json body);
-    // Closes once 放弃并离开 is pressed.
-    QCoro::Task<> askBeforeGivingUp();
 
     backend::ApiClientPtr m_client;
     std::optional<qint64> m_eventId;
     ScheduleEventForm m_form;
     ScheduleEventForm m_openedForm;  // what the editor showed first: a close over it asks nothing
-    bool m_leaveQuestionOpen = false;
     // Stable keys of the participant and reminder rows (a picker answers the row it was opened for).
     QList<quint64> m_participantKeys;
     QList<quint64> m_reminderKeys;

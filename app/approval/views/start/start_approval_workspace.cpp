@@ -8,6 +8,7 @@
 #include "app/approval/views/start/start_definition_list.h"
 #include "app/approval/views/start/start_form_view.h"
 #include "app/ui/controls/busy_line.h"
+#include "app/ui/controls/leave_guard.h"
 
 #include <QVBoxLayout>
 
@@ -90,8 +91,7 @@ void StartApprovalWorkspace::whenSaveEnds(std::function<void()> then)
 
 QCoro::Task<bool> StartApprovalWorkspace::mayLeave()
 {
-    QWidget *form = m_pageState->financeScene() ? m_opened.data() : nullptr;
-    return startBusinessViewFactory().mayLeaveFinanceForm(form);
+    return ui::mayLeavePages({m_opened});
 }
 
 void StartApprovalWorkspace::showChosenView()

@@ -51,8 +51,6 @@ public:
     virtual bool financeFormSaving(const QWidget *) const { return false; }
     // Runs then once the save that such a view runs now has ended; at once when none runs.
     virtual void whenFinanceFormSaveEnds(QWidget *, std::function<void()> then) { then(); }
-    // With typed edits, asks as such a view asks on leaving; true when it may go.
-    virtual QCoro::Task<bool> mayLeaveFinanceForm(QWidget *) { return leaveWithoutAsking(); }
 };
 
 // The installed factory; the placeholders until another is installed.

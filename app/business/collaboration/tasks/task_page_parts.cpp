@@ -34,6 +34,13 @@ QSize CollaborationTaskBody::sizeHint() const
     return {std::max(natural.width(), kWidestColumn), natural.height()};
 }
 
+QCoro::Task<bool> CollaborationTaskBody::mayLeavePage()
+{
+    return askBeforeFormGoes(this, QStringLiteral("desktop-business-form-leave"),
+                             {.checking = m_checkingLostWrite, .sentOutcomeUnknown = m_lostWrite.has_value(),
+                              .typed = m_typedWork->hasTypedWork()});
+}
+
 void CollaborationTaskBody::closeWith(const QVariant &result)
 {
     if (!m_frame)

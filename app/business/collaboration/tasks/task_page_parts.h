@@ -3,6 +3,8 @@
 #pragma once
 
 #include "app/business/shared/held_write_check.h"
+#include "app/ui/controls/leave_guard.h"
+#include "app/ui/controls/typed_work_watch.h"
 #include "app/ui/format/typed_number.h"
 
 #include <QPointer>
@@ -21,11 +23,13 @@ class ProgressRing;
 
 namespace kestrin::business {
 
-// The content of a task page; the frame around it is the page pushed on the stack.
-class CollaborationTaskBody : public QWidget
+// The content of a task page; the frame around it is the page pushed on the stack. Its back asks
+// before typed fields, or a lost write not yet decided, go.
+class CollaborationTaskBody : public QWidget, public ui::LeaveGuard
 {
 public:
     using QWidget::QWidget;
+    QCoro::Task<bool> mayLeavePage() override;
     // Wraps the body in the task page frame; the frame is what the opener pushes.
     QWidget *framed(bool desktop, const QString &title, const QString &subtitle);
     // As wide as the frame's column allows (the frame centres its column at its preferred width).
@@ -70,6 +74,7 @@ private:
     void refreshLostWrite();
 
     QPointer<QWidget> m_frame;
+    ui::TypedWorkWatch *m_typedWork = new ui::TypedWorkWatch(this);
     QPointer<QLabel> m_lostWriteNotice;
     std::optional<LostWrite> m_lostWrite;
     bool m_checkingLostWrite = false;

@@ -3,6 +3,7 @@
 #include "app/business/collaboration/views/collaboration_views.h"
 #include "app/business/shared/business_view_parts.h"
 #include "app/ui/controls/compact_page_header.h"
+#include "app/ui/controls/leave_guard.h"
 #include "app/ui/controls/page_stack.h"
 #include "app/ui/controls/snack_bar.h"
 #include "app/ui/icons/material_icons.h"
@@ -50,11 +51,7 @@ QWidget *collaborationTaskPageFrame(const QList<QWidget *> &blocks, QWidget *con
 {
     Q_UNUSED(context);
     auto holder = std::make_shared<QPointer<QWidget>>();
-    auto pop = [holder] {
-        if (*holder)
-            if (auto *stack = ui::PageStack::of(*holder))
-                stack->pop(*holder);
-    };
+    auto pop = [holder] { ui::popPageWhenLeft(*holder); };
     QWidget *page = nullptr;
     if (desktop) {
         page = collaborationSubpage(title, subtitle, pop, blockColumn(blocks, 1040));

@@ -110,7 +110,7 @@ PayrollPage::~PayrollPage()
     delete m_header;
 }
 
-QCoro::Task<bool> PayrollPage::mayLeaveFinancePage()
+QCoro::Task<bool> PayrollPage::mayLeavePage()
 {
     QPointer<PayrollPage> self = this;
     const bool mayLeave = co_await m_state->confirmLeave();

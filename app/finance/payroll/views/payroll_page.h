@@ -7,7 +7,7 @@
 #include "app/backend/api_url.h"
 #include "app/backend/session_store.h"
 #include "app/finance/payroll/payroll_page_state.h"
-#include "app/finance/spending/views/finance_leave_guard.h"
+#include "app/ui/controls/leave_guard.h"
 
 #include <QWidget>
 
@@ -43,7 +43,7 @@ PayrollPageOpening myPayrollOpening(std::shared_ptr<kestrin::backend::SessionSto
 PayrollPageOpening financePayrollOpening(std::shared_ptr<kestrin::backend::SessionStore> store,
                                          kestrin::backend::SignedInUser user, std::function<void()> openApprovals);
 
-class PayrollPage : public QWidget, public FinanceLeaveGuard
+class PayrollPage : public QWidget, public ui::LeaveGuard
 {
     Q_OBJECT
 public:
@@ -51,8 +51,8 @@ public:
     ~PayrollPage() override;
 
     PayrollPageState &state() { return *m_state; }
-    QCoro::Task<bool> mayLeaveFinancePage() override;
-    bool financePageWriting() const override { return m_state->monthLocked(); }
+    QCoro::Task<bool> mayLeavePage() override;
+    bool pageWriting() const override { return m_state->monthLocked(); }
 
 private:
     void refresh();

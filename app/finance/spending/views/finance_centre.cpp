@@ -1,7 +1,7 @@
 #include "app/finance/spending/views/finance_centre.h"
 
 #include "app/backend/user_error_text.h"
-#include "app/finance/spending/views/finance_leave_guard.h"
+#include "app/ui/controls/leave_guard.h"
 #include "app/finance/spending/views/finance_tab_strip.h"
 #include "app/finance/spending/views/spend_detail_dialog.h"
 #include "app/finance/spending/views/spend_form_opening.h"
@@ -194,10 +194,10 @@ QCoro::Task<bool> FinanceCentre::mayLeavePushedPages()
         if (QWidget *page = m_navigator->widget(i); page != m_navigator->rootPage())
             pages.append(page);
     for (const QPointer<QWidget> &page : pages) {
-        FinanceLeaveGuard *guard = page ? financeLeaveGuardOf(page) : nullptr;
+        ui::LeaveGuard *guard = page ? ui::leaveGuardOf(page) : nullptr;
         if (!guard)
             continue;
-        const bool mayLeave = co_await guard->mayLeaveFinancePage();
+        const bool mayLeave = co_await guard->mayLeavePage();
         if (!self || !mayLeave)
             co_return false;
     }
@@ -235,7 +235,7 @@ QCoro::Task<> FinanceCentre::leavePagesOfOldSpace()
 void FinanceCentre::waitForWritesThenAskAgain()
 {
     // A page refused because its save runs: the switch waits, visibly, and asks again once it ends.
-    if (FinanceLeaveGuard *guard = writingPushedPage()) {
+    if (ui::LeaveGuard *guard = writingPushedPage()) {
         showSwitchWait();
         QPointer<FinanceCentre> self = this;
         guard->whenWriteEnds([self] {
@@ -251,12 +251,12 @@ void FinanceCentre::waitForWritesThenAskAgain()
     }
 }
 
-FinanceLeaveGuard *FinanceCentre::writingPushedPage() const
+ui::LeaveGuard *FinanceCentre::writingPushedPage() const
 {
     for (int i = m_navigator->count() - 1; i >= 0; --i) {
         QWidget *page = m_navigator->widget(i);
-        FinanceLeaveGuard *guard = page != m_navigator->rootPage() ? financeLeaveGuardOf(page) : nullptr;
-        if (guard && guard->financePageWriting())
+        ui::LeaveGuard *guard = page != m_navigator->rootPage() ? ui::leaveGuardOf(page) : nullptr;
+        if (guard && guard->pageWriting())
             return guard;
     }
     return nullptr;
@@ -278,7 +278,7 @@ QCoro::Task<bool> FinanceCentre::leavePagesBeforeSpaceSwitch()
         [this] { return writingPushedPage() != nullptr; },
         // After the page's own reaction to the end (a saved form closes itself).
         [this](std::function<void()> then) {
-            if (FinanceLeaveGuard *writing = writingPushedPage())
+            if (ui::LeaveGuard *writing = writingPushedPage())
                 writing->whenWriteEnds(std::move(then));
         },
         [this](int change) {

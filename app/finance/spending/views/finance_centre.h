@@ -17,12 +17,12 @@
 class QStackedWidget;
 
 namespace kestrin::ui {
+class LeaveGuard;
 class PageStack;
 }
 
 namespace kestrin::finance {
 
-class FinanceLeaveGuard;
 class FinanceTabStrip;
 class SpendPage;
 
@@ -102,7 +102,7 @@ private:
     void applyPendingSpaceIfLeft();
     void waitForWritesThenAskAgain();
     // The topmost pushed page whose write runs, none otherwise.
-    FinanceLeaveGuard *writingPushedPage() const;
+    ui::LeaveGuard *writingPushedPage() const;
     void applyFinanceTab(int index);
     QCoro::Task<> openSpendFormThenReload(FinanceSpendScene scene, std::optional<qint64> draftId);
     FinanceTabInputs tabInputs();

@@ -109,35 +109,20 @@ QString SpendFormView::backTooltip() const
     return m_options.onBack ? QStringLiteral("返回审批流程选择") : QStringLiteral("返回支出列表");
 }
 
-QCoro::Task<bool> SpendFormView::mayLeaveFinancePage()
+QCoro::Task<bool> SpendFormView::mayLeavePage()
 {
     // The form stays until its save has ended, so that a failed save leaves it for another try.
-    if (m_state->saving()) {
-        kestrin::ui::showSnackText(this, QStringLiteral("正在保存，请等待保存完成"));
-        co_return false;
-    }
-    if (!m_state->hasEdits())
-        co_return true;
-    if (m_leaveQuestionOpen)
-        co_return false;
-    QPointer<SpendFormView> self(this);
-    m_leaveQuestionOpen = true;
     // After a lost answer the document may or may not exist: what was typed goes only when asked.
-    const QString question = m_state->sendLocked()
-                                 ? QStringLiteral("提交结果未知，尚未核对。离开后表单中填写的内容将不会保留，确定离开吗？")
-                                 : QString();
-    const bool leave =
-        co_await kestrin::ui::confirmLeavingTypedWork(this, QStringLiteral("desktop-finance-create-leave"), question);
-    if (!self)
-        co_return false;
-    m_leaveQuestionOpen = false;
-    co_return leave;
+    return askBeforeFormGoes(this, QStringLiteral("desktop-finance-create-leave"),
+                             {.saving = m_state->saving(),
+                              .sentOutcomeUnknown = m_state->hasEdits() && m_state->sendLocked(),
+                              .typed = m_state->hasEdits()});
 }
 
 QCoro::Task<> SpendFormView::goBack()
 {
     QPointer<SpendFormView> self(this);
-    const bool leave = co_await mayLeaveFinancePage();
+    const bool leave = co_await mayLeavePage();
     if (!self || !leave)
         co_return;
     if (m_options.onBack) {

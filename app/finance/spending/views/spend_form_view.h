@@ -5,7 +5,7 @@
 
 #include "app/finance/spending/spend_form_state.h"
 #include "app/finance/spending/views/finance_create_page.h"
-#include "app/finance/spending/views/finance_leave_guard.h"
+#include "app/ui/controls/leave_guard.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -23,7 +23,7 @@ struct SpendFormViewOptions
     std::function<void()> onBack;
 };
 
-class SpendFormView : public QWidget, public FinanceLeaveGuard
+class SpendFormView : public QWidget, public ui::LeaveGuard
 {
     Q_OBJECT
 
@@ -32,8 +32,8 @@ public:
 
     // With edits, asks whether to give them up (view key "desktop-finance-create-leave"). While a
     // save runs the form stays: it says so and answers no.
-    QCoro::Task<bool> mayLeaveFinancePage() override;
-    bool financePageWriting() const override { return m_state->saving(); }
+    QCoro::Task<bool> mayLeavePage() override;
+    bool pageWriting() const override { return m_state->saving(); }
 
     FinanceCreatePage *page() const { return m_page; }
     // The page a save or back closes on its PageStack when no start-approval page embeds the
@@ -70,7 +70,6 @@ private:
     FinanceCreatePage *m_page;
     class QStackedLayout *m_pages;
     QPointer<QWidget> m_closingPage;
-    bool m_leaveQuestionOpen = false;
     bool m_savingShown = false;
 };
 

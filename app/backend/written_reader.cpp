@@ -139,7 +139,7 @@ QCoro::Task<QSet<QString>> readListedIds(ApiClient &client, CreatedList list)
     QSet<QString> ids;
     const std::optional<qint64> from = candidatesFrom(list, kestrin::ui::currentDateTime().toMSecsSinceEpoch());
     NewestFirstWatch order(list);
-    for (int page = 0; page < kWrittenReadMostPages; ++page) {
+    for (int page = 0; page < kListedBeforeMostPages; ++page) {
         const ListedPage read = co_await readListedPage(client, list, page);
         order.see(read);
         for (const Json &row : read.rows)

@@ -37,9 +37,14 @@ inline const QString kEarlierTwinText = QStringLiteral("已有内容相同的单
 
 QString listedRowId(const CreatedList &list, const Json &row);
 
-// Clocks of client and server may differ by this much: only a row made longer than this before
-// a send is taken as older than it.
-inline constexpr qint64 kSendClockSlackMs = 30LL * 60 * 1000;
+// A row's time is the server's text read in this machine's zone, so client and server may differ by
+// a zone (up to 26 hours) and a wrong clock: only a row made longer than this before a send is taken
+// as older than it. The ids listed before the send rule out what is newer; this only ends a read.
+inline constexpr qint64 kSendClockSlackMs = 2LL * 24 * 60 * 60 * 1000;
+
+// The read before a create sends after at most this many pages: longer, it counts as failed (the
+// create goes without ids kept) rather than hold the save back.
+inline constexpr int kListedBeforeMostPages = 10;
 
 // The ids list shows now. Taken before a create is sent (the sender holds client); a failed read
 // fails. A newest-first list is read only down to its first page from before now.

@@ -221,7 +221,7 @@ TEST(WrittenReader, ANewestFirstListIsReadOnlyDownToTheRowsFromBeforeTheSend)
         }
         for (int id = 500; id >= 1; --id) {
             Json earlier = claimWithId(id);
-            earlier["madeAt"] = kSentAt - 24 * 60 * kMinute - (500 - id) * kMinute;
+            earlier["madeAt"] = kSentAt - 3 * 24 * 60 * kMinute - (500 - id) * kMinute;
             claims.rows.push_back(earlier);
         }
         std::optional<QSet<QString>> before;
@@ -240,6 +240,25 @@ TEST(WrittenReader, ANewestFirstListIsReadOnlyDownToTheRowsFromBeforeTheSend)
     }
 }
 
+// The read before a create does not hold the save back for a long list: past its page bound it
+// counts as failed (the create then goes with no ids kept), where the check itself reads on.
+TEST(WrittenReader, TheReadBeforeASendStopsAtItsPageBound)
+{
+    ClaimList list;
+    for (int id = 1; id <= 50 * kListedBeforeMostPages + 1; ++id)
+        list.rows.push_back(Json{{"id", id}, {"title", "其他"}, {"amount", id}});
+    list.rows.push_back(claimWithId(9000));
+    CreatedList claims = claimList();
+    claims.pageSize = 50;
+    const ApiClientPtr client = list.client();
+    EXPECT_TRUE(kestrin::backend::testing::exceptionOf(readListedIds(*client, claims)));
+    EXPECT_EQ(list.server.requestsTo(QString::fromLatin1(kClaimsPath)).size(), kListedBeforeMostPages);
+    const CreateReadOutcome outcome = waitForTask(readWhetherCreated(
+        client, claims, rowShowsNow([](const Json &row) { return recordShows(kSentClaim, row); }), QSet<QString>{}));
+    EXPECT_EQ(outcome.finding, CreateFinding::written);
+    EXPECT_EQ(outcome.id, QStringLiteral("9000"));
+}
+
 // A list said to be newest first that gives its rows oldest first is read to the end: stopping at
 // its first page of old rows would miss the new claim at the bottom and call it not written.
 TEST(WrittenReader, AListOutOfItsSaidOrderIsReadToTheEnd)
@@ -255,7 +274,7 @@ TEST(WrittenReader, AListOutOfItsSaidOrderIsReadToTheEnd)
     ClaimList claims;
     for (int id = 1; id <= 120; ++id) {
         Json earlier = claimWithId(id);
-        earlier["madeAt"] = kSentAt - 24 * 60 * kMinute + id * kMinute;
+        earlier["madeAt"] = kSentAt - 3 * 24 * 60 * kMinute + id * kMinute;
         claims.rows.push_back(earlier);
     }
     Json made = claimWithId(1000);

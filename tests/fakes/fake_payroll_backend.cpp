@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace kestrin::fakes {
 
@@ -120,7 +121,24 @@ FakeResponse FakePayrollBackend::answer(const FakeRequest &request)
                                 : data(request);
     response.delayMs = std::max(m_delays.value(route, 0),
                                 m_monthDelays.value(request.query.queryItemValue(QStringLiteral("month"), QUrl::FullyDecoded), 0));
-    return response;
+    if (!m_holds.contains(route))
+        return response;
+    FakeResponse held;
+    held.held = std::make_shared<HeldResponse>();
+    m_held.append({held.held, std::move(response)});
+    return held;
+}
+
+bool FakePayrollBackend::heldArrived() const
+{
+    return std::any_of(m_held.begin(), m_held.end(), [](const HeldAnswer &held) { return held.reply->isAttached(); });
+}
+
+void FakePayrollBackend::releaseHeld()
+{
+    m_holds.clear();
+    for (const HeldAnswer &held : std::exchange(m_held, {}))
+        held.reply->writeWhole(held.answer.status, held.answer.body, "application/json; charset=utf-8");
 }
 
 FakeResponse FakePayrollBackend::data(const FakeRequest &request)

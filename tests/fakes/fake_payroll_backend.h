@@ -57,6 +57,13 @@ public:
         m_drops.clear();
     }
     void delay(const QString &route, int ms) { m_delays[route] = ms; }
+    // Requests to the route arriving from now on wait unanswered until releaseHeld() gives each its
+    // answer (what is kept with keepSaves is kept when the request arrives).
+    void hold(const QString &route) { m_holds.insert(route); }
+    // Whether a held request has arrived.
+    bool heldArrived() const;
+    // Answers the held requests as they would have been answered, and stops holding.
+    void releaseHeld();
     // Requests whose query "month" is month answer after the delay.
     void delayMonth(const QString &month, int ms) { m_monthDelays[month] = ms; }
     // The requests of the fake, as "<method> <path under /financial/payroll>[?query]", in order.
@@ -77,6 +84,13 @@ private:
     QSet<QString> m_drops;
     QMap<QString, int> m_delays;
     QMap<QString, int> m_monthDelays;
+    QSet<QString> m_holds;
+    struct HeldAnswer
+    {
+        std::shared_ptr<HeldResponse> reply;
+        FakeResponse answer;
+    };
+    QList<HeldAnswer> m_held;
 };
 
 } // namespace kestrin::fakes

@@ -201,10 +201,10 @@ TEST(FinanceConfirmedActions, EachEndsWithItsOutcomeOrAWordWhateverRuns)
              ASSERT_TRUE(kestrin::testing::waitFor(
                  [&] { return !page->state().loading() && page->state().isYearToDateCached(); }, 5000));
              fixture.payroll.keepSaves = true;
-             fixture.payroll.delay(QStringLiteral("POST /records/batch-save"), 600);
+             fixture.payroll.hold(QStringLiteral("POST /records/batch-save"));
              page->state().editSheetCell(QStringLiteral("1:remark"), QStringLiteral("加班"));
              auto saving = page->state().savePayrollChanges();
-             ASSERT_TRUE(kestrin::testing::waitFor([&] { return page->state().saving(); }, 3000));
+             ASSERT_TRUE(kestrin::testing::waitFor([&] { return fixture.payroll.heldArrived(); }, 3000));
 
              fixture.centre->setSession(QStringLiteral("space-2"), CentreWithPayroll::user());
              ASSERT_NE(fixture.switchWaiting(), nullptr);
@@ -212,6 +212,7 @@ TEST(FinanceConfirmedActions, EachEndsWithItsOutcomeOrAWordWhateverRuns)
              EXPECT_EQ(fixture.switchWaitingText(), "正在保存，保存完成后将切换到新的空间");
              EXPECT_EQ(fixture.centre->navigator()->pushedCount(), 1);
 
+             fixture.payroll.releaseHeld();
              EXPECT_TRUE(kestrin::fakes::waitForTask(std::move(saving)));
              EVENTUALLY_EQ(fixture.centre->navigator()->pushedCount(), 0, 5000);
              EXPECT_FALSE(fixture.centre->spaceSwitchPending());

@@ -207,32 +207,38 @@ TEST_F(ConversationStateTest, AnOverlongMessageIsRefusedAtTheComposer)
     backend.envelope("POST", QStringLiteral("/im/conversations/read"), Json::object());
     backend.envelope("POST", QStringLiteral("/im/messages/send"), Json::object());
     const QString refusal = QStringLiteral("消息：最多 5000 个字，已输入 5001 个字");
+    const QString overlong(5001, QChar(0x5B57));
+    const QString atLimit(5000, QChar(0x5B57));
     for (const bool desktop : {true, false}) {
         SCOPED_TRACE(desktop ? "desktop" : "compact");
         ConversationPage page(inputs(directEntry(), desktop));
         page.resize(520, 700);
         page.show();
         ASSERT_TRUE(kestrin::testing::waitFor([&] { return page.state().ready(); }, 5000));
-        page.state().composerDocument().setPlainText(QStringLiteral("草稿"));
         const QString prefix = desktop ? QStringLiteral("desktop") : QStringLiteral("mobile");
-        const QByteArray input = (prefix + QStringLiteral("-conversation-input")).toLatin1();
-        const QByteArray send = (prefix + QStringLiteral("-conversation-send")).toLatin1();
+        auto *field = page.findChild<ComposerInput *>(prefix + QStringLiteral("-conversation-input"));
+        auto *send = page.findChild<QPushButton *>(prefix + QStringLiteral("-conversation-send"));
+        ASSERT_TRUE(field && send);
         kestrin::testing::SnackRecorder snacks;
-
-        auto *field = page.findChild<ComposerInput *>(QString::fromLatin1(input));
-        ASSERT_NE(field, nullptr);
         const qsizetype sentBefore = sentBodies().size();
-        kestrin::testing::typeLimitedText(field, QString(5001, QChar(0x5B57)));
+
+        kestrin::testing::typeLimitedText(field, overlong);
         QTest::keyClick(field, Qt::Key_Return);
         EVENTUALLY_TRUE(snacks.takeShownWhere([&](const QString &shown) { return shown.endsWith(refusal); }), 3000)
             << snacks.shownList().toStdString();
-        EXPECT_EQ(field->toPlainText().size(), 5001) << "the text stays in the composer";
+        field->clearFocus();
+        QTest::mouseClick(send, Qt::LeftButton);
+        EVENTUALLY_TRUE(snacks.takeShownWhere([&](const QString &shown) { return shown.endsWith(refusal); }), 3000)
+            << snacks.shownList().toStdString();
+        EVENTUALLY_TRUE(page.window()->focusWidget() == field, 3000) << "the composer takes the focus";
+        EXPECT_EQ(field->toPlainText(), overlong) << "the text stays in the composer";
         kestrin::testing::waitToRuleOut(50);
-        EXPECT_EQ(sentBodies().size(), sentBefore) << "Enter sends nothing";
+        EXPECT_EQ(sentBodies().size(), sentBefore) << "nothing is sent";
 
-        kestrin::testing::expectTextRefusedBeyondItsLimitAndSentAtIt({"conversation", input.constData(), 5000, send.constData(),
-                                                                      "消息：最多 5000 个字，已输入 5001 个字"},
-                                                                     &page, backend, snacks);
+        kestrin::testing::typeLimitedText(field, atLimit);
+        QTest::mouseClick(send, Qt::LeftButton);
+        EVENTUALLY_EQ(sentBodies().size(), sentBefore + 1, 5000);
+        EXPECT_TRUE(sentBodies().last().contains(atLimit.toUtf8()));
         EVENTUALLY_TRUE(!page.state().sending(), 5000);
     }
 }

@@ -17,6 +17,9 @@ namespace kestrin::messaging {
 inline constexpr int kMaxPendingAttachments = 9;
 inline constexpr qint64 kMaxImageBytes = 20971520;
 inline constexpr qint64 kMaxFileBytes = 104857600;
+// The characters one message takes: 5000 of four UTF-8 bytes each, with their JSON, encrypted and in
+// Base64, still fit the 32767 bytes a messaging frame carries as one payload.
+inline constexpr int kComposerTextMax = 5000;
 inline constexpr double kComposerMinHeight = 132;
 inline constexpr double kComposerMaxHeight = 360;
 inline constexpr double kComposerDefaultHeight = 216;

@@ -1,10 +1,12 @@
 #include "app/messaging/conversation/conversation_composer.h"
 
 #include "app/desktop/desktop_integration.h"
+#include "app/messaging/conversation/composer_rules.h"
 #include "app/messaging/conversation/conversation_page_state.h"
 #include "app/messaging/views/composer_views.h"
 #include "app/ui/controls/centered_dialog.h"
 #include "app/ui/controls/sheet_panel.h"
+#include "app/ui/controls/text_length_limit.h"
 
 #include <QClipboard>
 #include <QFileDialog>
@@ -21,6 +23,15 @@
 namespace kestrin::messaging {
 
 namespace {
+
+// A text longer than one message takes is refused at the composer; nothing goes, not even the
+// pending attachments, and the text stays to be shortened.
+void sendUnlessOverlong(ConversationPageState &state, QPlainTextEdit *input)
+{
+    if (ui::refuseOverlongTextField(input->parentWidget()))
+        return;
+    state.sendFromComposer(input->hasFocus());
+}
 
 QList<PickedFile> pickedFilesOf(const QStringList &paths)
 {
@@ -41,6 +52,7 @@ ComposerInput::ComposerInput(ConversationPageState &state, bool interceptPaste, 
     setPlaceholderText(QStringLiteral("输入消息"));
     setFrameShape(QFrame::NoFrame);
     setTabChangesFocus(true);
+    ui::limitTextLength(this, kComposerTextMax, QStringLiteral("消息"));
 }
 
 void ComposerInput::keyPressEvent(QKeyEvent *event)
@@ -49,7 +61,7 @@ void ComposerInput::keyPressEvent(QKeyEvent *event)
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     if (enter && modifiers == Qt::NoModifier) {
         if (!m_state.sending())
-            m_state.sendFromComposer(hasFocus());
+            sendUnlessOverlong(m_state, this);
         return;
     }
     if (enter && modifiers == Qt::ShiftModifier) {
@@ -177,7 +189,7 @@ void ConversationComposer::buildDesktop()
     m_send->setStyleSheet(QStringLiteral(
         "QPushButton { background: #1F4B8F; color: white; border: none; border-radius: 6px; padding: 6px 18px; font-size: 13px; }"
         "QPushButton:disabled { background: #C9D2DE; }"));
-    connect(m_send, &QPushButton::clicked, this, [this] { m_state.sendFromComposer(m_input->hasFocus()); });
+    connect(m_send, &QPushButton::clicked, this, [this] { sendUnlessOverlong(m_state, m_input); });
     for (QWidget *button : {static_cast<QWidget *>(m_emoji), static_cast<QWidget *>(m_screenshot),
                             static_cast<QWidget *>(m_image), static_cast<QWidget *>(m_file)})
         tools->addWidget(button);
@@ -225,7 +237,7 @@ void ConversationComposer::buildCompact()
     m_send->setStyleSheet(QStringLiteral(
         "QPushButton { background: #1F4B8F; color: white; border: none; border-radius: 6px; padding: 6px 14px; font-size: 14px; }"
         "QPushButton:disabled { background: #C9D2DE; }"));
-    connect(m_send, &QPushButton::clicked, this, [this] { m_state.sendFromComposer(m_input->hasFocus()); });
+    connect(m_send, &QPushButton::clicked, this, [this] { sendUnlessOverlong(m_state, m_input); });
     row->addWidget(m_emoji);
     row->addWidget(m_more);
     row->addWidget(m_send);

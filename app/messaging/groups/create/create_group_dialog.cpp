@@ -1,9 +1,11 @@
 #include "app/messaging/groups/create/create_group_dialog.h"
 
 #include "app/messaging/groups/group_candidate_list.h"
+#include "app/messaging/groups/group_text_limits.h"
 #include "app/ui/controls/centered_dialog.h"
 #include "app/ui/controls/search_box.h"
 #include "app/ui/controls/sheet_panel.h"
+#include "app/ui/controls/text_length_limit.h"
 #include "app/ui/theme/theme.h"
 
 #include <QHBoxLayout>
@@ -53,6 +55,7 @@ CreateGroupDialog::CreateGroupDialog(CreateGroupDialogInputs inputs, ui::Centere
     m_name->setObjectName(QStringLiteral("create-group-name"));
     m_name->setPlaceholderText(QStringLiteral("请输入群名称"));
     m_name->setMinimumHeight(36);
+    ui::limitTextLength(m_name, kGroupNameMaxLength, QStringLiteral("群名称"));
     column->addWidget(m_name);
 
     column->addWidget(createGroupFieldLabel(QStringLiteral("群公告"), this));
@@ -61,6 +64,7 @@ CreateGroupDialog::CreateGroupDialog(CreateGroupDialogInputs inputs, ui::Centere
     m_announcement->setPlaceholderText(QStringLiteral("可选，创建后可继续修改"));
     m_announcement->setTabChangesFocus(true);
     m_announcement->setFixedHeight(2 * m_announcement->fontMetrics().lineSpacing() + 18);
+    ui::limitTextLength(m_announcement, kGroupAnnouncementMaxLength, QStringLiteral("群公告"));
     column->addWidget(m_announcement);
 
     m_search = new ui::SearchBox(QStringLiteral("搜索可添加成员"), this);
@@ -126,7 +130,10 @@ CreateGroupDialog::CreateGroupDialog(CreateGroupDialogInputs inputs, ui::Centere
             focused->clearFocus();
         dialog->reject();
     });
-    connect(m_submit, &QPushButton::clicked, m_state, [this] { m_state->submitCreateGroup(); });
+    connect(m_submit, &QPushButton::clicked, m_state, [this] {
+        if (!ui::refuseOverlongTextField(this))
+            m_state->submitCreateGroup();
+    });
     connect(m_state, &CreateGroupDialogState::finished, dialog, [dialog](const QVariantMap &result) {
         if (QWidget *focused = dialog->focusWidget())
             focused->clearFocus();

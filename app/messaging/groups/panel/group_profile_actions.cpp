@@ -5,6 +5,7 @@
 #include "app/backend/api_exception.h"
 #include "app/messaging/conversation/conversation_page.h"
 #include "app/messaging/conversation/conversation_page_state.h"
+#include "app/messaging/groups/group_text_limits.h"
 #include "app/messaging/groups/panel/add_member_dialog.h"
 #include "app/messaging/groups/panel/group_dialogs.h"
 #include "app/messaging/groups/panel/group_info_panel.h"
@@ -84,7 +85,7 @@ QCoro::Task<> GroupInfoPanel::editGroupName()
     const QString current = m_group ? m_group->name : QString();
     const QString groupId = m_groupId;
     const QPointer<ConversationPageState> page = m_page;
-    return editGroupText({QStringLiteral("修改群名称"), current, QStringLiteral("请输入群名称"), 64, 1}, current,
+    return editGroupText({QStringLiteral("修改群名称"), current, QStringLiteral("请输入群名称"), kGroupNameMaxLength, 1}, current,
                          QStringLiteral("更新群名称失败"),
                          [groupId, page](QPointer<GroupInfoPanel> self, ImRepository &repository, QString text) -> QCoro::Task<> {
                              const ChatGroup group = co_await renameGroup(repository, groupId, text, self);
@@ -103,7 +104,7 @@ QCoro::Task<> GroupInfoPanel::editGroupAnnouncement()
     const QString current = m_group ? m_group->announcement.value_or(QString()) : QString();
     const QString groupId = m_groupId;
     const QPointer<ConversationPageState> page = m_page;
-    return editGroupText({QStringLiteral("编辑群公告"), current, QStringLiteral("请输入群公告"), 2000, 4}, current,
+    return editGroupText({QStringLiteral("编辑群公告"), current, QStringLiteral("请输入群公告"), kGroupAnnouncementMaxLength, 4}, current,
                          QStringLiteral("更新群公告失败"),
                          [groupId, page](QPointer<GroupInfoPanel> self, ImRepository &repository, QString text) -> QCoro::Task<> {
                              co_await updateGroupAnnouncement(repository, text, groupId, self);

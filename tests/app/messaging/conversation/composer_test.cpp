@@ -5,6 +5,7 @@
 #include "app/messaging/conversation/composer_rules.h"
 #include "app/messaging/conversation/conversation_composer.h"
 #include "app/messaging/conversation/conversation_page.h"
+#include "support/text_limit_checks.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -196,4 +197,48 @@ TEST_F(ConversationStateTest, CopiedNoticeIsABadgeOnTheDesktopAndASnackBarInComp
     EXPECT_FALSE(compact->copiedBadgeVisible());
     ASSERT_EQ(compactSnacks.size(), 1);
     EXPECT_EQ(compactSnacks[0][1].toInt(), 4000);
+}
+
+// A text longer than one message takes stays whole in the composer and is refused there, by the
+// send button and by Enter alike, with nothing sent; at the limit it goes, in both layouts.
+TEST_F(ConversationStateTest, AnOverlongMessageIsRefusedAtTheComposer)
+{
+    backend.envelope("POST", QStringLiteral("/im/messages/sync"), pageJson({}));
+    backend.envelope("POST", QStringLiteral("/im/conversations/read"), Json::object());
+    backend.envelope("POST", QStringLiteral("/im/messages/send"), Json::object());
+    const QString refusal = QStringLiteral("消息：最多 5000 个字，已输入 5001 个字");
+    const QString overlong(5001, QChar(0x5B57));
+    const QString atLimit(5000, QChar(0x5B57));
+    for (const bool desktop : {true, false}) {
+        SCOPED_TRACE(desktop ? "desktop" : "compact");
+        ConversationPage page(inputs(directEntry(), desktop));
+        page.resize(520, 700);
+        page.show();
+        ASSERT_TRUE(kestrin::testing::waitFor([&] { return page.state().ready(); }, 5000));
+        const QString prefix = desktop ? QStringLiteral("desktop") : QStringLiteral("mobile");
+        auto *field = page.findChild<ComposerInput *>(prefix + QStringLiteral("-conversation-input"));
+        auto *send = page.findChild<QPushButton *>(prefix + QStringLiteral("-conversation-send"));
+        ASSERT_TRUE(field && send);
+        kestrin::testing::SnackRecorder snacks;
+        const qsizetype sentBefore = sentBodies().size();
+
+        kestrin::testing::typeLimitedText(field, overlong);
+        QTest::keyClick(field, Qt::Key_Return);
+        EVENTUALLY_TRUE(snacks.takeShownWhere([&](const QString &shown) { return shown.endsWith(refusal); }), 3000)
+            << snacks.shownList().toStdString();
+        field->clearFocus();
+        QTest::mouseClick(send, Qt::LeftButton);
+        EVENTUALLY_TRUE(snacks.takeShownWhere([&](const QString &shown) { return shown.endsWith(refusal); }), 3000)
+            << snacks.shownList().toStdString();
+        EVENTUALLY_TRUE(page.window()->focusWidget() == field, 3000) << "the composer takes the focus";
+        EXPECT_EQ(field->toPlainText(), overlong) << "the text stays in the composer";
+        kestrin::testing::waitToRuleOut(50);
+        EXPECT_EQ(sentBodies().size(), sentBefore) << "nothing is sent";
+
+        kestrin::testing::typeLimitedText(field, atLimit);
+        QTest::mouseClick(send, Qt::LeftButton);
+        EVENTUALLY_EQ(sentBodies().size(), sentBefore + 1, 5000);
+        EXPECT_TRUE(sentBodies().last().contains(atLimit.toUtf8()));
+        EVENTUALLY_TRUE(!page.state().sending(), 5000);
+    }
 }

@@ -11,6 +11,7 @@
 #include "fakes/fake_http_server.h"
 #include "support/eventually.h"
 #include "support/screenshots.h"
+#include "support/text_limit_checks.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -232,6 +233,28 @@ TEST_F(CreateGroupDialogTest, ACreationWhoseAnswerWasLostCannotBeSentAgain)
     EXPECT_TRUE(cancel->isEnabled());
     QTest::mouseClick(cancel, Qt::LeftButton);
     EVENTUALLY_TRUE(closed, 3000);
+}
+
+// The group's name and announcement take what the group's editors take: one character more stays
+// in its field and is refused there with nothing sent; at the limit the group is created.
+TEST_F(CreateGroupDialogTest, AnOverlongNameOrAnnouncementIsRefusedAtItsField)
+{
+    backend.respond("POST", QStringLiteral("/im/groups"), fakes::FakeResponse::envelope({{"groupId", "g-1"}, {"name", "Team"}}));
+    const kestrin::testing::LimitedTextCase cases[] = {
+        {"create-group", "create-group-name", 64, "create-group-submit", "群名称：最多 64 个字，已输入 65 个字"},
+        {"create-group", "create-group-announcement", 2000, "create-group-submit", "群公告：最多 2000 个字，已输入 2001 个字"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.field);
+        closed = false;
+        open(dialogInputs());
+        QTest::keyClicks(findWidget<QLineEdit>(QStringLiteral("create-group-name")), QStringLiteral("Team"));
+        clickCandidate(QStringLiteral("王五"));
+        kestrin::testing::SnackRecorder snacks;
+        kestrin::testing::expectTextRefusedBeyondItsLimitAndSentAtIt(c, findWidget<QWidget>(QStringLiteral("create-group-dialog")),
+                                                                     backend, snacks);
+        EVENTUALLY_TRUE(closed, 5000) << "created at the limit";
+    }
 }
 
 }  // namespace

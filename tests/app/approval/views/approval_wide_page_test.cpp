@@ -201,9 +201,10 @@ TEST_F(ApprovalWidePageTest, AListTheRowsDoNotFillLoadsTheNextPagesWithoutAScrol
     };
     ASSERT_TRUE(eventually([&] { return pagesAsked().size() == 3; })) << pagesAsked().join(QLatin1Char(',')).toStdString();
     EXPECT_EQ(pagesAsked(), (QStringList{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2")}));
+    // The last page's answer ends the walk (it may come well after the request went out).
+    ASSERT_TRUE(eventually([&] { return !page->state().model()->currentBucketState().hasMore; }));
     kestrin::testing::waitToRuleOut(300);
     EXPECT_EQ(pagesAsked().size(), 3) << "no page after the last one";
-    EXPECT_FALSE(page->state().model()->currentBucketState().hasMore);
     EXPECT_EQ(rows()->rowCount(), 3);
 }
 

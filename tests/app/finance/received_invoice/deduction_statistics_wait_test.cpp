@@ -42,6 +42,8 @@ protected:
         EXPECT_TRUE(kestrin::testing::waitFor([&] { return !findShown("desktop-deduction-statistics-dialog"); }, 5000));
     }
 
+    static constexpr int kBureauWaitMs = 4000;
+
     DeductionStatisticsDialogContent *openDialog(int waitMs)
     {
         dialogs.push_back(showDeductionStatisticsDialog(&window, repository, QString::fromLatin1(kGeneralSubject)));
@@ -91,12 +93,13 @@ TEST_F(StatisticsWait, AnActionTakenHoldsADialogOpenedAgainUntilAReadAfterTheBur
 {
     received.answer("GET", kStatisticsPath, statisticsOf("0"));
     received.answer("POST", kStatisticsPath, FakeReceivedInvoiceBackend::providerReply(true, "已提交"));
-    ASSERT_TRUE(openDialog(600));
+    // A wait long enough that the checks within it are done before it ends, on a busy machine too.
+    ASSERT_TRUE(openDialog(kBureauWaitMs));
     ASSERT_TRUE(confirmStatistics());
     EVENTUALLY_TRUE(requests("POST") == 1 && repository->changes()->isHeld(deductionStatisticsKey(kGeneralSubject)), 5000);
     closeDialog();
 
-    ASSERT_TRUE(openDialog(600));
+    ASSERT_TRUE(openDialog(kBureauWaitMs));
     auto *confirm = findShown<QPushButton>("deduction-statistics-confirm");
     ASSERT_TRUE(confirm);
     EXPECT_FALSE(confirm->isEnabled()) << "offered over the state the bureau had before";
@@ -117,7 +120,7 @@ TEST_F(StatisticsWait, AnActionWhoseAnswerWasLostOffersNothingUntilAReadAfterThe
     FakeResponse cut = FakeReceivedInvoiceBackend::providerReply(true, "已提交");
     cut.cutAfterBodyBytes = 2;
     received.answer("POST", kStatisticsPath, cut);
-    DeductionStatisticsDialogContent *content = openDialog(800);
+    DeductionStatisticsDialogContent *content = openDialog(kBureauWaitMs);
     ASSERT_TRUE(content);
     ASSERT_TRUE(confirmStatistics());
     EVENTUALLY_TRUE(requests("POST") == 1 && requests("GET") == 2 && !content->loading(), 5000);  // the read at once

@@ -208,11 +208,14 @@ TEST_F(FilingWorkbench, RefreshJobIsFollowedThenReloadedThenReported)
         EVENTUALLY_EQ(polls, 3, 3000);
         EVENTUALLY_EQ(taskReads() % 2, 0, 3000);  // one silent reload after the first load
         EXPECT_TRUE(kestrin::testing::waitFor([&] { return !server.requestsTo("/fiscora/filing/refresh-jobs/J 1").isEmpty(); }));
-        kestrin::testing::waitToRuleOut(100);
         EXPECT_EQ(server.requestsTo("/fiscora/filing/refresh-jobs/J 1").constLast().rawTarget,
                   "/api/fiscora/filing/refresh-jobs/J%201");
-        EXPECT_EQ(state->refreshJob(), std::nullopt);  // the reload's latest job
-        EXPECT_EQ(prompts.snacks, QString::fromLatin1(final) == "FAILED" ? QStringList{"税局数据同步失败"} : QStringList{});
+        // The reload's answer (its latest job: none) may come well after its request went out.
+        EVENTUALLY_TRUE(!state->refreshJob().has_value() && !state->loading(), 3000);
+        const QStringList told = QString::fromLatin1(final) == "FAILED" ? QStringList{"税局数据同步失败"} : QStringList{};
+        EVENTUALLY_TRUE(prompts.snacks == told, 3000) << prompts.snacks.join(QLatin1Char('|')).toStdString();
+        kestrin::testing::waitToRuleOut(100);
+        EXPECT_EQ(prompts.snacks, told);
         state.reset();
         server.http().clearRequests();
     }

@@ -15,7 +15,6 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
-#include <ctime>
 
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -31,57 +30,15 @@ int eventChannel = -1;
 // Written by the SIGTERM handler, read by the event loop.
 int terminationSignal[2] = {-1, -1};
 
-// Where the program's ending spends its time, in ns: the clock (CLOCK_MONOTONIC) and the main
-// thread's time on a processor and waiting for one, as the kernel counts them (/proc/self/schedstat
-// is the main thread's). Read from the signal handler too: async-signal-safe.
-struct EndingClock
-{
-    long long at = 0;
-    long long running = 0;
-    long long ready = 0;
-};
-
-EndingClock readEndingClock()
-{
-    EndingClock clock;
-    timespec now = {};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    clock.at = (long long)(now.tv_sec) * 1000000000LL + now.tv_nsec;
-    const int fd = ::open("/proc/self/schedstat", O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return clock;
-    char text[128];
-    const ssize_t length = ::read(fd, text, sizeof text);
-    ::close(fd);
-    long long *fields[] = {&clock.running, &clock.ready};
-    int field = 0;
-    for (ssize_t i = 0; i < length && field < 2; ++i) {
-        if (text[i] >= '0' && text[i] <= '9')
-            *fields[field] = *fields[field] * 10 + (text[i] - '0');
-        else
-            ++field;
-    }
-    return clock;
-}
-
-// What ended the program and when: the first of "quit", the end of the input, SIGTERM and a client
-// that no longer reads. Set from the signal handler too, hence atomics.
+// What ended the program: the first of "quit", the end of the input, SIGTERM and a client that no
+// longer reads. Set from the signal handler too, hence an atomic.
 enum class EndCause : int { None, Quit, EndOfInput, Signal, ClientGone };
 std::atomic<int> endCause{int(EndCause::None)};
-// The ending clock when endCause was set, written once by whoever set it.
-std::atomic<long long> endStartedAt{0};
-std::atomic<long long> endStartedRunning{0};
-std::atomic<long long> endStartedReady{0};
 
 void noteEndCause(EndCause cause)
 {
-    const EndingClock now = readEndingClock();
     int none = int(EndCause::None);
-    if (!endCause.compare_exchange_strong(none, int(cause)))
-        return;
-    endStartedAt.store(now.at);
-    endStartedRunning.store(now.running);
-    endStartedReady.store(now.ready);
+    endCause.compare_exchange_strong(none, int(cause));
 }
 
 const char *endCauseName(EndCause cause)
@@ -248,18 +205,10 @@ int pageProgramMain(int argc, char **argv)
     if (!takeClientChannels())
         return 1;
     const int status = runPage(argc, argv);
-    // The last word: what ended the program and where its ending spent its time, so that a client
-    // (or a test) can hold it to ending within a second of being told: the time it ran and the
-    // time the machine's load kept it from running are told apart from the time it waited.
-    const auto cause = EndCause(endCause.load());
-    if (cause != EndCause::None) {
-        const EndingClock now = readEndingClock();
-        const auto ms = [](long long ns) { return double(ns / 1000000); };
-        send("ended", {{QStringLiteral("cause"), QLatin1String(endCauseName(cause))},
-                       {QStringLiteral("ms"), ms(now.at - endStartedAt.load())},
-                       {QStringLiteral("runningMs"), ms(now.running - endStartedRunning.load())},
-                       {QStringLiteral("readyMs"), ms(now.ready - endStartedReady.load())}});
-    }
+    // The last word: what ended the program, so that a client (or a test) can tell a quit from a
+    // lost client or the parent-death signal.
+    if (const auto cause = EndCause(endCause.load()); cause != EndCause::None)
+        send("ended", {{QStringLiteral("cause"), QLatin1String(endCauseName(cause))}});
     return status;
 }
 

@@ -2,6 +2,7 @@
 // within a second of "quit", of the end of its input and of its client's death; no engine process
 // holds its channels, none of the client's descriptors reach it, and the client's engine variables
 // do not.
+#include "ending_watch.h"
 #include "real_engine.h"
 
 #include "modules/web_engine/interface/web_page_protocol.h"
@@ -17,17 +18,15 @@
 #include <cstdio>
 
 #include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 
 namespace page_program_lifetime_test {
 
 using namespace kestrin::testing;
 
-// The program promises to end within a second of being told. Its last event tells, from the moment
-// it saw the cause to the end of its work, the time that passed on its own clock, and how much of
-// it its main thread ran or was ready to run but waited for a processor (the kernel's counts). The
-// rest is time it waited on purpose (a timer, a sleep, another process): that is held to the second.
-// Neither the test's own view of the time, which a loaded machine stretches, nor the work of
-// ending, which the load and the sanitizers stretch alike, plays a part.
+// The program promises to end within a second of being told, up to its exit: held on the time it
+// waited (ending_watch.h), which a loaded machine does not stretch.
 constexpr double kEndingMs = kestrin::web_page::kWebPageEndingMs;
 
 // The "ended" event among events, or an empty object.
@@ -41,16 +40,46 @@ QJsonObject endedEvent(const QByteArray &events)
     return {};
 }
 
-void expectEndedInTime(const QByteArray &events, const char *cause)
+// The program's last word names what ended it, and it ended within its second.
+void expectEndedInTime(const QByteArray &events, const char *cause, double waitedMs)
 {
-    const QJsonObject ended = endedEvent(events);
-    ASSERT_FALSE(ended.isEmpty()) << events.toStdString();
-    EXPECT_EQ(ended.value(QStringLiteral("cause")).toString().toStdString(), cause);
-    const auto figure = [&](const char *name) { return ended.value(QLatin1String(name)).toDouble(-1); };
-    ASSERT_GE(figure("ms"), 0) << events.toStdString();
-    ASSERT_GE(figure("runningMs"), 0) << events.toStdString();
-    ASSERT_GE(figure("readyMs"), 0) << events.toStdString();
-    EXPECT_LT(figure("ms") - figure("runningMs") - figure("readyMs"), kEndingMs) << events.toStdString();
+    EXPECT_EQ(endedEvent(events).value(QStringLiteral("cause")).toString().toStdString(), cause) << events.toStdString();
+    EXPECT_GE(waitedMs, 0) << "the program did not end, or its counts could not be read";
+    EXPECT_LT(waitedMs, kEndingMs) << events.toStdString();
+}
+
+// The watch counts what a program waited for and forgives what it worked: a child that sleeps has
+// waited its sleep, one that keeps a processor busy as long has waited (almost) nothing, however
+// loaded the machine is.
+TEST(EndingWatchCounts, ASleepIsWaitingAndWorkIsNot)
+{
+    constexpr long long kChildMs = 400;
+    for (const bool sleeps : {true, false}) {
+        SCOPED_TRACE(sleeps ? "sleeps" : "works");
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (sleeps) {
+                const timespec pause = {0, kChildMs * 1000000L};
+                ::nanosleep(&pause, nullptr);
+            } else {
+                // Busy for kChildMs of its own processor time, however long the machine makes that.
+                timespec used = {};
+                do
+                    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
+                while (used.tv_sec * 1000LL + used.tv_nsec / 1000000 < kChildMs);
+            }
+            ::_exit(0);
+        }
+        EndingWatch ending(child);
+        const double waitedMs = ending.waitedMs(kEngineMs);
+        ::waitpid(child, nullptr, 0);
+        if (sleeps)
+            EXPECT_GE(waitedMs, kChildMs - 50);
+        else
+            EXPECT_GE(waitedMs, 0);
+        EXPECT_LT(waitedMs, sleeps ? kEngineMs : kChildMs / 2);
+    }
 }
 
 // The program driven directly, its view in a native window of this process.
@@ -99,16 +128,21 @@ TEST_F(DirectProgram, ItEndsByItselfAtQuitAndAtTheEndOfItsInput)
         startEmbedded();
         PageProcesses processes;
         EVENTUALLY_TRUE(!(processes = pageProcesses()).engine.isEmpty(), kEngineMs);
+        // The watch runs no event loop, so what is told reaches the program first.
         if (quit)
             program.write(QByteArrayLiteral("{\"op\":\"quit\"}\n"));
-        else
+        EndingWatch ending(pid_t(program.processId()));
+        while (program.bytesToWrite() > 0)
+            ASSERT_TRUE(program.waitForBytesWritten(kEngineMs));
+        if (!quit)
             program.closeWriteChannel();
         // Nothing here ends it: it goes by itself, and its engine with it.
+        const double waitedMs = ending.waitedMs(kEngineMs);
         EVENTUALLY_TRUE(program.state() == QProcess::NotRunning, kEngineMs);
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(program.exitCode(), 0);
         events += program.readAll();
-        expectEndedInTime(events, quit ? "quit" : "endOfInput");
+        expectEndedInTime(events, quit ? "quit" : "endOfInput", waitedMs);
         EVENTUALLY_TRUE(allEnded(processes), kEngineMs);
     }
 }
@@ -179,6 +213,20 @@ QByteArray readWaiting(int fd)
     return read;
 }
 
+// While it lives, this process is the one that orphans of its children's children come to
+// (a subreaper), so they stay zombies until reaped here rather than by the machine's first process.
+struct OrphansHeld
+{
+    OrphansHeld() { ::prctl(PR_SET_CHILD_SUBREAPER, 1); }
+    ~OrphansHeld() { ::prctl(PR_SET_CHILD_SUBREAPER, 0); }
+
+    static void reap(const QList<pid_t> &pids)
+    {
+        for (const pid_t pid : pids)
+            ::waitpid(pid, nullptr, 0);
+    }
+};
+
 TEST(PageProgramClient, TheProgramEndsWithItsClient)
 {
     QProcess client;
@@ -201,14 +249,20 @@ TEST(PageProgramClient, TheProgramEndsWithItsClient)
     holdChannels(pid_t(client.processId()), program, channels);
     readWaiting(channels.events);  // what the client had not read yet
 
+    // The orphaned program comes to this process, which leaves it a zombie until its last count is
+    // read.
+    OrphansHeld orphans;
     // Its input stays open and its events still have a reader: only the signal can end it.
     ::kill(pid_t(client.processId()), SIGKILL);
     client.waitForFinished();
+    EndingWatch ending(program);
+    const double waitedMs = ending.waitedMs(kEngineMs);
     const bool ended = waitFor([&] { return allEnded(processes); }, kEngineMs);
     for (const pid_t pid : QList<pid_t>{processes.program} + processes.engine)
         ::kill(pid, SIGKILL);  // what a failure left behind
+    orphans.reap(QList<pid_t>{processes.program} + processes.engine);
     EXPECT_TRUE(ended);
-    expectEndedInTime(readWaiting(channels.events), "signal");
+    expectEndedInTime(readWaiting(channels.events), "signal", waitedMs);
 }
 
 TEST_F(RealEngine, TheProgramsChannelsAreItsAloneAndTheClientsDescriptorsStayHere)

@@ -22,11 +22,8 @@
 //   "message"     {value: object or text}: posted by a page of the platform's origin
 //   "stopped"     {}: the page's renderer ended
 //   "focusLeft"   {next: bool}: Tab (next) or Backtab went past the page's last or first element
-//   "ended"       {cause: "quit", "endOfInput", "signal" or "clientGone"; ms, runningMs, readyMs}:
-//                 the program's last word. From the moment it saw the cause to the end of its work,
-//                 ms passed on its clock, runningMs of them its main thread ran and readyMs it was
-//                 ready to run but waited for a processor. The program ends within a second of the
-//                 cause: ms less the other two (the time it waited) stays below kWebPageEndingMs.
+//   "ended"       {cause: "quit", "endOfInput", "signal" or "clientGone"}: the program's last word.
+//                 It ends within kWebPageEndingMs of the cause, its engine's processes with it.
 #pragma once
 
 #include <QString>

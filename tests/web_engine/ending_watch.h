@@ -1,0 +1,100 @@
+// How long a program waited while it ended: from a moment the test marks to the moment the program
+// is gone, the time that passed less the time its main thread ran or was ready to run but waited for
+// a processor. Those two are the kernel's counts (/proc/<pid>/schedstat), still readable while the
+// ended program is a zombie. What remains is time it spent waiting on purpose (a timer, a sleep,
+// another process), which neither the machine's load nor the sanitizers stretch, so a promise to
+// end within a second can be held on a busy machine, up to the program's very exit.
+#pragma once
+
+#include <QFile>
+#include <QList>
+
+#include <ctime>
+
+#include <sys/types.h>
+
+namespace kestrin::testing {
+
+class EndingWatch
+{
+public:
+    // Marks now as the moment program was told to end.
+    explicit EndingWatch(pid_t program) : program(program), start(read(program)), last(start) {}
+
+    // Polls until the program has ended, without running the event loop (so a QProcess of the test
+    // does not reap the program before its last count is read), and returns the ms it waited; -1 when
+    // it had not ended within ceilingMs on the test's clock, or its counts could not be read.
+    double waitedMs(int ceilingMs)
+    {
+        if (!start.read)
+            return -1;
+        const long long deadline = start.at + (long long)(ceilingMs) * 1000000LL;
+        for (;;) {
+            const long long sampledAt = now();
+            const Counts counts = read(program);
+            if (counts.read && counts.ended)
+                // Exact counts: the only slack is how late this poll saw the end.
+                return waited(counts.at - start.at - ran(counts) - (counts.at - last.at));
+            if (!counts.read)
+                // Reaped since the last poll: what ran in between, and how late this poll is, are
+                // each at most the time since that poll.
+                return waited(sampledAt - start.at - ran(last) - 2 * (sampledAt - last.at));
+            last = counts;
+            if (sampledAt > deadline)
+                return -1;
+            const timespec pause = {0, kPollNs};
+            ::nanosleep(&pause, nullptr);
+        }
+    }
+
+private:
+    static constexpr long kPollNs = 2000000;
+
+    struct Counts
+    {
+        bool read = false;
+        bool ended = false;  // a zombie
+        long long at = 0;    // CLOCK_MONOTONIC, ns
+        long long running = 0;
+        long long ready = 0;
+    };
+
+    pid_t program;
+    Counts start;
+    Counts last;
+
+    long long ran(const Counts &counts) const { return counts.running - start.running + counts.ready - start.ready; }
+
+    // The slack forgiven may exceed what was left: then it waited nothing.
+    static double waited(long long ns) { return ns > 0 ? double(ns) / 1e6 : 0.0; }
+
+    static long long now()
+    {
+        timespec clock = {};
+        ::clock_gettime(CLOCK_MONOTONIC, &clock);
+        return (long long)(clock.tv_sec) * 1000000000LL + clock.tv_nsec;
+    }
+
+    static Counts read(pid_t pid)
+    {
+        Counts counts;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        QFile schedstat(QStringLiteral("/proc/%1/schedstat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly) || !schedstat.open(QIODevice::ReadOnly))
+            return counts;
+        counts.at = now();
+        const QByteArray state = stat.readAll();
+        const QList<QByteArray> fields = schedstat.readAll().trimmed().split(' ');
+        if (state.isEmpty() || fields.size() < 2)
+            return counts;
+        bool runningRead = false;
+        bool readyRead = false;
+        counts.running = fields.at(0).toLongLong(&runningRead);
+        counts.ready = fields.at(1).toLongLong(&readyRead);
+        counts.ended = state.mid(state.lastIndexOf(')') + 2, 1) == "Z";
+        counts.read = runningRead && readyRead;
+        return counts;
+    }
+};
+
+}  // namespace kestrin::testing

@@ -1,5 +1,5 @@
-// The page program on the real engine is its client's alone: it ends by itself, with its engine,
-// within a second of "quit", of the end of its input and of its client's death; no engine process
+// The page program on the real engine is its client's alone: it ends by itself within a second of
+// "quit", of the end of its input and of its client's death, and its engine after it; no engine process
 // holds its channels, none of the client's descriptors reach it, and the client's engine variables
 // do not.
 #include "ending_watch.h"

@@ -47,7 +47,43 @@ constexpr uint16_t kIgnoredMasks[] = {0, XCB_MOD_MASK_LOCK, XCB_MOD_MASK_2, XCB_
 
 class X11GlobalHotkey : public GlobalHotkey {
 public:
-    X11GlobalHotkey()
+    X11GlobalHotkey() = default;
+
+    ~X11GlobalHotkey() override
+    {
+        unregisterHotkey();
+        closeConnection();
+    }
+
+    QString registerHotkey() override
+    {
+        unregisterHotkey();
+        // The connection opens on the first grab rather than with the window: the first frame does
+        // not wait for it, and one that broke is opened again.
+        if (!m_connection)
+            openConnection();
+        if (!m_connection)
+            return QString();
+        char key = 0;
+        const QString label = registerFirstFreeHotkey([this](char k) { return grab(k); }, &key);
+        readEvents(); // nothing queued behind the replies stays unread
+        return label;
+    }
+
+    void unregisterHotkey() override
+    {
+        if (m_connection && m_keycode != 0) {
+            for (uint16_t extra : kIgnoredMasks)
+                xcb_ungrab_key(m_connection, m_keycode, m_root, kAltMask | extra);
+            xcb_flush(m_connection);
+        }
+        m_keycode = 0;
+    }
+
+    bool isRegistered() const override { return m_keycode != 0; }
+
+private:
+    void openConnection()
     {
         // In a Wayland session DISPLAY names XWayland, which sees only keys typed into X windows: a
         // grab there would fire only while such a window has the focus, so none is made.
@@ -71,36 +107,6 @@ public:
         connect(m_notifier, &QSocketNotifier::activated, this, &X11GlobalHotkey::readEvents);
     }
 
-    ~X11GlobalHotkey() override
-    {
-        unregisterHotkey();
-        closeConnection();
-    }
-
-    QString registerHotkey() override
-    {
-        unregisterHotkey();
-        if (!m_connection)
-            return QString();
-        char key = 0;
-        const QString label = registerFirstFreeHotkey([this](char k) { return grab(k); }, &key);
-        readEvents(); // nothing queued behind the replies stays unread
-        return label;
-    }
-
-    void unregisterHotkey() override
-    {
-        if (m_connection && m_keycode != 0) {
-            for (uint16_t extra : kIgnoredMasks)
-                xcb_ungrab_key(m_connection, m_keycode, m_root, kAltMask | extra);
-            xcb_flush(m_connection);
-        }
-        m_keycode = 0;
-    }
-
-    bool isRegistered() const override { return m_keycode != 0; }
-
-private:
     void closeConnection()
     {
         delete m_notifier;

@@ -6,6 +6,8 @@
 // end within a second can be held on a busy machine, up to the program's very exit.
 #pragma once
 
+#include "page_processes.h"
+
 #include <QFile>
 #include <QList>
 
@@ -32,13 +34,17 @@ public:
         for (;;) {
             const long long sampledAt = now();
             const Counts counts = read(program);
-            if (counts.read && counts.ended)
+            if (counts.read && counts.ended) {
                 // Exact counts: the only slack is how late this poll saw the end.
+                workedNs = counts.running - start.running;
                 return waited(counts.at - start.at - ran(counts) - (counts.at - last.at));
-            if (!counts.read)
+            }
+            if (!counts.read) {
                 // Reaped since the last poll: what ran in between, and how late this poll is, are
                 // each at most the time since that poll.
+                workedNs = last.running - start.running;
                 return waited(sampledAt - start.at - ran(last) - 2 * (sampledAt - last.at));
+            }
             last = counts;
             if (sampledAt > deadline)
                 return -1;
@@ -46,6 +52,9 @@ public:
             ::nanosleep(&pause, nullptr);
         }
     }
+
+    // The processor time its main thread spent ending, as far as it was read (after waitedMs).
+    double workedMs() const { return double(workedNs) / 1e6; }
 
 private:
     static constexpr long kPollNs = 2000000;
@@ -62,6 +71,7 @@ private:
     pid_t program;
     Counts start;
     Counts last;
+    long long workedNs = 0;
 
     long long ran(const Counts &counts) const { return counts.running - start.running + counts.ready - start.ready; }
 
@@ -75,23 +85,21 @@ private:
         return (long long)(clock.tv_sec) * 1000000000LL + clock.tv_nsec;
     }
 
+    // The state first: once it reads ended, the counts read after it are the last ones.
     static Counts read(pid_t pid)
     {
         Counts counts;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        const bool ended = processEnded(pid);
         QFile schedstat(QStringLiteral("/proc/%1/schedstat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly) || !schedstat.open(QIODevice::ReadOnly))
-            return counts;
+        if (!schedstat.open(QIODevice::ReadOnly))
+            return counts;  // gone
         counts.at = now();
-        const QByteArray state = stat.readAll();
         const QList<QByteArray> fields = schedstat.readAll().trimmed().split(' ');
-        if (state.isEmpty() || fields.size() < 2)
-            return counts;
         bool runningRead = false;
         bool readyRead = false;
-        counts.running = fields.at(0).toLongLong(&runningRead);
-        counts.ready = fields.at(1).toLongLong(&readyRead);
-        counts.ended = state.mid(state.lastIndexOf(')') + 2, 1) == "Z";
+        counts.running = fields.value(0).toLongLong(&runningRead);
+        counts.ready = fields.value(1).toLongLong(&readyRead);
+        counts.ended = ended;
         counts.read = runningRead && readyRead;
         return counts;
     }

@@ -40,25 +40,31 @@ QJsonObject endedEvent(const QByteArray &events)
     return {};
 }
 
-// The program's last word names what ended it, and it ended within its second.
-void expectEndedInTime(const QByteArray &events, const char *cause, double waitedMs)
+// The program's last word names what ended it, and it ended within its second: it waited less than
+// that, and its own work, which the sanitizers make several times dearer, stayed within twice that.
+void expectEndedInTime(const QByteArray &events, const char *cause, const EndingWatch &ending, double waitedMs)
 {
     EXPECT_EQ(endedEvent(events).value(QStringLiteral("cause")).toString().toStdString(), cause) << events.toStdString();
     EXPECT_GE(waitedMs, 0) << "the program did not end, or its counts could not be read";
     EXPECT_LT(waitedMs, kEndingMs) << events.toStdString();
+    EXPECT_LT(ending.workedMs(), 2 * kEndingMs) << events.toStdString();
 }
 
-// The watch counts what a program waited for and forgives what it worked: a child that sleeps has
-// waited its sleep, one that keeps a processor busy as long has waited (almost) nothing, however
-// loaded the machine is.
+// The watch counts what a program waited for apart from what it worked: a child that sleeps has
+// waited its sleep, one that keeps a processor busy as long has worked it and waited (almost)
+// nothing, however loaded the machine is.
 TEST(EndingWatchCounts, ASleepIsWaitingAndWorkIsNot)
 {
     constexpr long long kChildMs = 400;
     for (const bool sleeps : {true, false}) {
         SCOPED_TRACE(sleeps ? "sleeps" : "works");
+        int go[2];
+        ASSERT_EQ(::pipe(go), 0);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            char started = 0;
+            (void)!::read(go[0], &started, 1);  // the watch has begun: all of the sleep is in it
             if (sleeps) {
                 const timespec pause = {0, kChildMs * 1000000L};
                 ::nanosleep(&pause, nullptr);
@@ -71,14 +77,20 @@ TEST(EndingWatchCounts, ASleepIsWaitingAndWorkIsNot)
             }
             ::_exit(0);
         }
+        ::close(go[0]);
         EndingWatch ending(child);
-        const double waitedMs = ending.waitedMs(kEngineMs);
+        (void)!::write(go[1], "g", 1);
+        ::close(go[1]);
+        const double waitedMs = ending.waitedMs(kWaitCeilingMs);
         ::waitpid(child, nullptr, 0);
-        if (sleeps)
-            EXPECT_GE(waitedMs, kChildMs - 50);
-        else
-            EXPECT_GE(waitedMs, 0);
-        EXPECT_LT(waitedMs, sleeps ? kEngineMs : kChildMs / 2);
+        if (sleeps) {
+            EXPECT_GE(waitedMs, kChildMs - 20);
+            EXPECT_LT(waitedMs, kEngineMs);
+        } else {
+            EXPECT_GE(ending.workedMs(), kChildMs - 20);
+            // The child read the go word at once, or was ready to but waited for a processor.
+            EXPECT_LT(waitedMs, kChildMs / 2);
+        }
     }
 }
 
@@ -136,14 +148,16 @@ TEST_F(DirectProgram, ItEndsByItselfAtQuitAndAtTheEndOfItsInput)
             ASSERT_TRUE(program.waitForBytesWritten(kEngineMs));
         if (!quit)
             program.closeWriteChannel();
-        // Nothing here ends it: it goes by itself, and its engine with it.
-        const double waitedMs = ending.waitedMs(kEngineMs);
-        EVENTUALLY_TRUE(program.state() == QProcess::NotRunning, kEngineMs);
+        // Nothing here ends it: it goes by itself.
+        const double waitedMs = ending.waitedMs(kWaitCeilingMs);
+        EVENTUALLY_TRUE(program.state() == QProcess::NotRunning, kWaitCeilingMs);
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(program.exitCode(), 0);
         events += program.readAll();
-        expectEndedInTime(events, quit ? "quit" : "endOfInput", waitedMs);
-        EVENTUALLY_TRUE(allEnded(processes), kEngineMs);
+        expectEndedInTime(events, quit ? "quit" : "endOfInput", ending, waitedMs);
+        // Its engine's processes end after it, by the one ceiling of every wait: their threads' work
+        // of ending, which a loaded machine stretches, cannot be told from waiting.
+        EVENTUALLY_TRUE(allEnded(processes), kWaitCeilingMs);
     }
 }
 
@@ -256,13 +270,13 @@ TEST(PageProgramClient, TheProgramEndsWithItsClient)
     ::kill(pid_t(client.processId()), SIGKILL);
     client.waitForFinished();
     EndingWatch ending(program);
-    const double waitedMs = ending.waitedMs(kEngineMs);
-    const bool ended = waitFor([&] { return allEnded(processes); }, kEngineMs);
+    const double waitedMs = ending.waitedMs(kWaitCeilingMs);
+    const bool ended = waitFor([&] { return allEnded(processes); }, kWaitCeilingMs);
     for (const pid_t pid : QList<pid_t>{processes.program} + processes.engine)
         ::kill(pid, SIGKILL);  // what a failure left behind
     orphans.reap(QList<pid_t>{processes.program} + processes.engine);
     EXPECT_TRUE(ended);
-    expectEndedInTime(readWaiting(channels.events), "signal", waitedMs);
+    expectEndedInTime(readWaiting(channels.events), "signal", ending, waitedMs);
 }
 
 TEST_F(RealEngine, TheProgramsChannelsAreItsAloneAndTheClientsDescriptorsStayHere)

@@ -23,7 +23,8 @@
 //   "stopped"     {}: the page's renderer ended
 //   "focusLeft"   {next: bool}: Tab (next) or Backtab went past the page's last or first element
 //   "ended"       {cause: "quit", "endOfInput", "signal" or "clientGone"}: the program's last word.
-//                 It ends within kWebPageEndingMs of the cause, and its engine's processes after it.
+//                 It ends within kWebPageEndingMs of the cause, and its engine's processes after it:
+//                 it waits for nothing longer, and its own work of ending is far shorter.
 #pragma once
 
 #include <QString>

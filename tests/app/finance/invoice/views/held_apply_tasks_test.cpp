@@ -24,6 +24,17 @@ using namespace kestrin::finance;
 using namespace invoice_testing;
 using namespace issue_invoice_testing;
 
+// The pending task list as the stack's root, shown, once its first load has ended.
+PendingApplyTasksPage *showLoadedPendingList(kestrin::ui::PageStack &stack, InvoiceRepositoryPtr repository)
+{
+    auto *list = new PendingApplyTasksPage(std::move(repository), {}, 0);
+    stack.setRootPage(list);
+    stack.resize(1440, 960);
+    stack.show();
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return !list->isLoading(); }, 5000));
+    return list;
+}
+
 // An apply task whose issue still runs after the back arrow: the task list shows it busy and
 // opens no second form for it, so the task is issued once; once the answer is in and the list is
 // read again, the issued task has gone from it.
@@ -36,11 +47,7 @@ TEST(IssueInvoicePageFlow, AnApplyTaskWhoseIssueStillRunsIsNotOpenedAgain)
     const auto held = holdIssueAnswers(invoice);
     kestrin::ui::PageStack stack;
     kestrin::testing::SnackRecorder snacks{&stack};
-    auto *list = new PendingApplyTasksPage(liveInvoiceRepository(server), {}, 0);
-    stack.setRootPage(list);
-    stack.resize(1440, 960);
-    stack.show();
-    ASSERT_TRUE(kestrin::testing::waitFor([&] { return !list->isLoading(); }, 5000));
+    auto *list = showLoadedPendingList(stack, liveInvoiceRepository(server));
     auto *card = waitForChild(&stack, QStringLiteral("desktop-invoice-apply-task-12"));
     ASSERT_NE(card, nullptr);
     QTest::mouseClick(card, Qt::LeftButton);
@@ -244,11 +251,7 @@ TEST(PendingApplyTasksList, AHeldTaskMissingFromAFirstPageIsDecidedByItsRequest)
             continue;
 
         kestrin::ui::PageStack stack;
-        auto *list = new PendingApplyTasksPage(repository, {}, 0);
-        stack.setRootPage(list);
-        stack.resize(1440, 960);
-        stack.show();
-        ASSERT_TRUE(kestrin::testing::waitFor([&] { return !list->isLoading(); }, 5000));
+        auto *list = showLoadedPendingList(stack, repository);
         auto *card = waitForChild(&stack, QStringLiteral("desktop-invoice-apply-task-12"));
         ASSERT_NE(card, nullptr);
         QTest::mouseClick(card, Qt::LeftButton);

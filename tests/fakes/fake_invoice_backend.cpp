@@ -1,5 +1,7 @@
 #include "fakes/fake_invoice_backend.h"
 
+#include <QUrlQuery>
+
 namespace kestrin::fakes {
 
 namespace {
@@ -9,6 +11,21 @@ using Json = nlohmann::ordered_json;
 Json pageReply(const Json &rows)
 {
     return Json{{"code", 0}, {"msg", "ok"}, {"data", rows}, {"total", rows.size()}};
+}
+
+// The page of rows pageNumber and pageSize ask for (all of them without a size), with the count of all.
+Json invoicePagedReply(const Json &rows, const QUrlQuery &query)
+{
+    const qsizetype number = qMax(0, query.queryItemValue(QStringLiteral("pageNumber")).toInt());
+    const qsizetype size = query.queryItemValue(QStringLiteral("pageSize")).toInt();
+    if (size <= 0)
+        return pageReply(rows);
+    Json page = Json::array();
+    for (qsizetype index = number * size; index < qsizetype(rows.size()) && page.size() < size_t(size); ++index)
+        page.push_back(rows[size_t(index)]);
+    Json reply = pageReply(page);
+    reply["total"] = rows.size();
+    return reply;
 }
 
 QString answerKey(const QByteArray &method, const QString &path) { return QString::fromLatin1(method) + QLatin1Char(' ') + path; }
@@ -86,7 +103,7 @@ FakeResponse FakeInvoiceBackend::route(const FakeRequest &request)
         if (path == QLatin1String("/invoice/accounts/page"))
             return FakeResponse::json(pageReply(sellerAccounts));
         if (path == QLatin1String("/biz/collaboration/invoice-apply/page"))
-            return FakeResponse::json(pageReply(applyTasks));
+            return FakeResponse::json(invoicePagedReply(applyTasks, request.query));
         if (path == QLatin1String("/invoice/results/page"))
             return FakeResponse::json(pageReply(issuedResults));
         if (path == QLatin1String("/invoice/tax-classifications/catalog"))

@@ -29,7 +29,8 @@ public:
     // Per taxpayer: "data" of /invoice/config/shop, /invoice/config/account, the templates and the
     // catalog's "items".
     QMap<QString, Json> shops, accounts, templates, catalogs;
-    // Rows of the workbench lists ("data" with "total" = their count unless set).
+    // Rows of the workbench lists ("data" with "total" = their count unless set); the apply tasks
+    // answer the page that pageNumber and pageSize ask for.
     Json applyTasks = Json::array(), sellerAccounts = Json::array(), issuedResults = Json::array();
     Json issuingStats = Json::object();
     // "data" of GET /invoice/applications.

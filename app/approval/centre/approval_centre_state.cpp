@@ -83,13 +83,20 @@ void ApprovalCentreState::settleShownOutcomes()
     if (!ledger)
         return;
     for (ApprovalBucket bucket : {ApprovalBucket::todo, ApprovalBucket::initiated, ApprovalBucket::cc}) {
-        const quint64 shownAt = m_model->bucketState(bucket).shownAtClock;
+        const ApprovalBucketState &state = m_model->bucketState(bucket);
+        const quint64 shownAt = state.shownAtClock;
         if (shownAt == 0)
             continue;
+        // A row shows its item's state. An item no row shows has left the list only when one
+        // unsearched page held all of it; one page of more, or a search, says nothing of it.
+        const bool wholeList = state.keyword.isEmpty() && state.pageNumber == 0 && !state.hasMore && state.tasks.size() <= state.total;
+        QSet<QString> listed;
+        for (const ApprovalTask &task : state.tasks)
+            listed.insert(approvalRowChangeKey(bucket, task));
         for (const QString &prefix : approvalKeyPrefixesShownBy(bucket))
             for (const kestrin::backend::ChangeEntry &entry : ledger->entriesWithPrefix(prefix))
                 for (const QString &key : entry.keys)
-                    if (key.startsWith(prefix))
+                    if (key.startsWith(prefix) && (wholeList || listed.contains(key)))
                         ledger->settle(key, shownAt);
     }
     const quint64 initiatedAt = m_model->bucketState(ApprovalBucket::initiated).shownAtClock;

@@ -2,6 +2,7 @@
 
 #include "app/backend/change_ledger.h"
 #include "app/backend/when_all.h"
+#include "app/business/collaboration/collaboration_list_actions.h"
 #include "app/business/collaboration/collaboration_rows.h"
 #include "app/business/collaboration/invoice_request_read.h"
 #include "app/business/collaboration/tasks/collaboration_task_values.h"
@@ -173,13 +174,30 @@ void settleInvoiceIssues(const backend::ApiClientPtr &client, const QList<Json> 
     }
 }
 
+// The changes the listed records' actions lead to: the ones whose state the list shows. A
+// registered receipt's action only opens its journal, which shows its registration made.
+QSet<QString> changeKeysListed(CollabKind kind, const QList<Json> &records)
+{
+    QSet<QString> keys;
+    for (const Json &record : records)
+        for (const CollaborationRowAction &action : recordActionsOf(kind, record)) {
+            if (!action.changeKey.isEmpty())
+                keys.insert(action.changeKey);
+            else if (action.target == CollaborationActionTarget::receiptFlow)
+                keys.insert(collaborationChangeKey(u"receipt", record));
+        }
+    return keys;
+}
+
 // A receipt, invoice or sales-outbound task whose answer was lost is decided by comparing what was
 // sent with its source's list, read for it; the other changes under "collaboration-" show in the
-// list just read, and so do the blue invoices issued from an invoice record.
+// list just read where one of its records leads to them (a record the page leaves out, further
+// down or filtered, shows nothing), and so do the blue invoices issued from an invoice record.
 void settleCollaborationChanges(const backend::ApiClientPtr &client, CollabKind kind, const QList<Json> &records, quint64 begunAt)
 {
     if (kind == CollabKind::invoice)
         settleInvoiceIssues(client, records, begunAt);
+    const QSet<QString> listed = changeKeysListed(kind, records);
     const QString prefix = QStringLiteral("collaboration-");
     for (const backend::ChangeEntry &entry : client->changes()->entriesWithPrefix(prefix))
         for (const QString &key : entry.keys) {
@@ -190,7 +208,8 @@ void settleCollaborationChanges(const backend::ApiClientPtr &client, CollabKind 
                     checkHeldWrite(client, key, *reads);  // settles the entry when its read ends
                 continue;
             }
-            client->changes()->settle(key, begunAt);
+            if (listed.contains(key))
+                client->changes()->settle(key, begunAt);
         }
 }
 

@@ -103,8 +103,9 @@ QCoro::Task<> InventoryListState::load()
         // A held change is shown only where a row shows what it did: an audited bill in its new
         // state, a deleted one gone from a list that holds every bill, an edit's fields. Whether a
         // new one was created is read on: whether a stored bill shows what the create sent.
-        const bool wholeList = m_rows.size() >= m_total && m_filters.keyword.trimmed().isEmpty() && !m_filters.startDate
-                               && !m_filters.endDate && !m_filters.status;
+        const std::optional<qint64> counted = readInventoryPageCount(result.replies[0]);
+        const bool wholeList = counted && m_rows.size() >= *counted && m_filters.keyword.trimmed().isEmpty()
+                               && !m_filters.startDate && !m_filters.endDate && !m_filters.status;
         settleShownRows(*ledger, m_kind.changeKind(), m_rows, begunAt,
                         [wholeList](const backend::ChangeEntry &entry, const Json *row) {
                             if (entry.kind == kInventoryAuditChange)

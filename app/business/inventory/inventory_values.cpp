@@ -98,8 +98,15 @@ Json unwrapDataMap(const Json &response)
 
 qint64 readInventoryPageTotal(const Json &response)
 {
+    return readInventoryPageCount(response).value_or(0);
+}
+
+std::optional<qint64> readInventoryPageCount(const Json &response)
+{
     const Json &payload = backend::jsonAt(response, "data");
-    return toIntOrZero(payload.is_object() ? backend::jsonAt(payload, "total") : backend::jsonAt(response, "total"));
+    const std::optional<qint64> count =
+        toIntOrNull(payload.is_object() ? backend::jsonAt(payload, "total") : backend::jsonAt(response, "total"));
+    return count && *count >= 0 ? count : std::nullopt;
 }
 
 ui::Quantity inventoryNumber(const Json &value)

@@ -56,6 +56,8 @@ QList<Json> readDataList(const Json &response);
 Json unwrapDataMap(const Json &response);
 // `total` of the map under `data`, else the top-level `total`.
 qint64 readInventoryPageTotal(const Json &response);
+// The same count, none when the answer does not give one: a list page without it may hold only part.
+std::optional<qint64> readInventoryPageCount(const Json &response);
 
 // Numbers exactly as the backend sent them; unreadable values are 0.
 ui::Quantity inventoryNumber(const Json &value);

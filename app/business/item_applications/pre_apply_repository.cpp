@@ -13,6 +13,14 @@ namespace kestrin::business::preapply {
 
 namespace {
 QString preApplyItemPath(qint64 id) { return QStringLiteral("/biz/pre-apply/") + QString::number(id); }
+
+std::optional<qint64> idOfPreApplyKey(const QString &key)
+{
+    const QString prefix = backend::changeKey(u"pre-apply", QString());
+    bool isNumber = false;
+    const qint64 id = key.startsWith(prefix) ? key.mid(prefix.size()).toLongLong(&isNumber) : 0;
+    return isNumber ? std::optional(id) : std::nullopt;
+}
 }  // namespace
 
 QString preApplyErrorText(std::exception_ptr error)
@@ -51,14 +59,32 @@ QCoro::Task<QList<Json>> PreApplyRepository::fetchPage(PreApplyListQuery query)
     const quint64 begunAt = client->changes()->readBegins();
     const Json answer = co_await backend::getJson(*client, QStringLiteral("/biz/pre-apply/page"), preApplyPageQuery(query));
     QList<Json> items = readPreApplyPage(answer);
-    // The list shows every item's state from its first page on: a revoke or a delete by it, an edit
-    // only by a row that shows what was sent. Whether a new one was created is read on: whether a
-    // stored application shows what the create sent.
+    // A row shows its item's state: a revoke or a delete by being there, an edit only where it shows
+    // what was sent. An item no row shows has gone only when the page held the whole unfiltered
+    // list; else it may be further down or filtered out, and its own read decides. Whether a new
+    // one was created is read on: whether a stored application shows what the create sent.
     if (query.page <= 1) {
-        settleShownRows(*client->changes(), u"pre-apply", items, begunAt, [](const backend::ChangeEntry &entry, const Json *row) {
-            return entry.sent ? rowShowsEdit(entry, row, preApplyReads().instructions) : true;
-        });
+        const bool wholeList = query.keyword.trimmed().isEmpty() && (!query.type || query.type->isEmpty())
+                               && (!query.status || query.status->isEmpty())
+                               && readPreApplyTotal(answer).value_or(qint64(items.size()) + 1) <= items.size();
+        QList<qint64> unshown;
+        settleShownRows(*client->changes(), u"pre-apply", items, begunAt,
+                        [&unshown, wholeList](const backend::ChangeEntry &entry, const Json *row) {
+                            if (entry.sent)
+                                return rowShowsEdit(entry, row, preApplyReads().instructions);
+                            if (!row && !wholeList && entry.status != backend::ChangeStatus::inFlight)
+                                if (const auto id = idOfPreApplyKey(entry.keys.constFirst()))
+                                    unshown.append(*id);
+                            return row != nullptr || wholeList;
+                        });
         co_await checkHeldCreates(client, createKeyPrefix(u"pre-apply"), preApplyReads());
+        for (const qint64 id : std::as_const(unshown)) {
+            try {
+                co_await fetchDetail(id);  // found: its state shows there, which settles it
+            } catch (...) {
+                // Unread, or gone where a list read has to show it: held until a read covers it.
+            }
+        }
     }
     co_return items;
 }

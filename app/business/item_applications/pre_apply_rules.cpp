@@ -207,6 +207,12 @@ QList<Json> readPreApplyPage(const Json &response)
     return items;
 }
 
+std::optional<qint64> readPreApplyTotal(const Json &response)
+{
+    const std::optional<qint64> count = readOptionalInt(jsonAt(backend::asStringKeyedMap(jsonAt(response, "data")), "total"));
+    return count && *count >= 0 ? count : std::nullopt;
+}
+
 QString formatPreApplyDateRange(const Json &item)
 {
     const QString start = preApplyText(item, "startDate");

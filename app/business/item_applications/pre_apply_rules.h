@@ -50,6 +50,8 @@ bool canRevokePreApply(const Json &item);
 std::optional<qint64> readOptionalInt(const Json &value);
 // The items of a page answer: data's records, rows or list, else data itself when it is a list.
 QList<Json> readPreApplyPage(const Json &response);
+// The count of every item the list holds, as the page answer gives it; none when it gives none.
+std::optional<qint64> readPreApplyTotal(const Json &response);
 
 QString formatPreApplyDateRange(const Json &item);
 QString formatYesNo(const Json &value);

@@ -127,7 +127,12 @@ struct InvoicePage
 };
 
 using SellerAccountPage = InvoicePage<SellerTaxAccount>;
-using ApplyTaskPage = InvoicePage<InvoiceApplyTask>;
+// The first page of the apply tasks: wholeList when it held every task the server counts, so a
+// task it does not show has left the list; otherwise such a task may only be further down.
+struct ApplyTaskPage : InvoicePage<InvoiceApplyTask>
+{
+    bool wholeList = false;
+};
 using IssuedResultPage = InvoicePage<IssuedInvoiceResult>;
 
 // The trimmed text under key (textOrFallback): the fallback when it is missing, null or blank.

@@ -77,9 +77,16 @@ QCoro::Task<ApplyTaskPage> HttpInvoiceRepository::fetchInvoiceApplyTasks(QString
                                          {QStringLiteral("pageSize"), pageSizeText(pageSize)},
                                          {QStringLiteral("businessStatus"), textIfFilled(status)}});
     const QList<InvoiceApplyTask> tasks = dataListOf<InvoiceApplyTask>(reply, "data", parseInvoiceApplyTask);
-    if (status.isEmpty())
-        co_return ApplyTaskPage{readJsonInt(jsonAt(reply, "total")), tasks};
+    const qint64 serverTotal = readJsonInt(jsonAt(reply, "total"), -1);
     ApplyTaskPage page;
+    // Every task is in the answer when the server counts no more; without a count, when it ended
+    // before the page did.
+    page.wholeList = serverTotal >= 0 ? serverTotal <= tasks.size() : jsonAt(reply, "data").is_array() && tasks.size() < pageSize;
+    if (status.isEmpty()) {
+        page.total = qMax<qint64>(serverTotal, 0);
+        page.items = tasks;
+        co_return page;
+    }
     const QString wanted = status.toLower();
     for (const InvoiceApplyTask &task : tasks)
         if (normalizeApplyTaskStatus(task) == wanted)

@@ -191,10 +191,7 @@ QCoro::Task<bool> ReceivedInvoicesPageState::reloadReceivedInvoiceList(bool rese
     } else {
         m_records = page.records;
         m_total = page.total;
-        // An invoice no longer available was taken by its selection: it was available when sent.
-        for (const ReceivedInvoice &record : std::as_const(m_records))
-            if (record.deductionStatus != QLatin1String("AVAILABLE"))
-                m_changes->settle(deductionKey(record.id), begunAt);
+        settleShownSelections(begunAt);
         if (withSummary)
             m_summary = summary;
         m_selectedIds.clear();
@@ -202,6 +199,32 @@ QCoro::Task<bool> ReceivedInvoicesPageState::reloadReceivedInvoiceList(bool rese
     m_loadingList = false;
     Q_EMIT changed();
     co_return !failure;
+}
+
+QString ReceivedInvoicesPageState::syncScope() const
+{
+    return (m_subject ? m_subject->taxpayerNum.trimmed() : QString()) + u'|' + m_startDate.toString(Qt::ISODate) + u'|'
+           + m_endDate.toString(Qt::ISODate);
+}
+
+void ReceivedInvoicesPageState::settleShownSelections(quint64 listBegunAt)
+{
+    // Only a row shows its invoice's status: one the page leaves out stays held for a read that
+    // shows it. An invoice no longer available was taken by its selection (it was available when
+    // sent); one still available shows a selection's outcome once statuses were read after it.
+    const bool synced = m_statusesSyncedFor == syncScope();
+    for (const ReceivedInvoice &record : std::as_const(m_records)) {
+        const QString key = deductionKey(record.id);
+        const backend::ChangeEntry *entry = m_changes->entryFor(key);
+        if (!entry)
+            continue;
+        if (record.deductionStatus != QLatin1String("AVAILABLE"))
+            m_changes->settle(key, listBegunAt);
+        else if (synced && entry->status == backend::ChangeStatus::awaitingRead)
+            m_changes->settle(key, m_statusesSyncedAt);
+        else if (synced && entry->status == backend::ChangeStatus::outcomeUnknown && m_statusesSyncedByUserAt)
+            m_changes->settle(key, m_statusesSyncedByUserAt);
+    }
 }
 
 void ReceivedInvoicesPageState::goToReceivedInvoicePage(int index)
@@ -487,15 +510,18 @@ QCoro::Task<bool> ReceivedInvoicesPageState::runDeductionRefreshRound(bool byUse
             message(result.message, true);
             co_return false;
         }
+        // Every list read from now shows statuses read after this round began: of the selections
+        // before it, those answered are shown where their rows are; one still polled stays held,
+        // and one whose outcome is unknown only a refresh of the user's frees.
+        if (m_statusesSyncedFor != syncScope())
+            m_statusesSyncedByUserAt = 0;
+        m_statusesSyncedFor = syncScope();
+        m_statusesSyncedAt = begunAt;
+        if (byUser)
+            m_statusesSyncedByUserAt = begunAt;
         const bool shown = co_await reloadReceivedInvoiceList(true);
         if (!self || !shown)
             co_return false;
-        // The list shows statuses read after this round began: selections answered before it are
-        // shown; one still polled stays held, and one whose outcome is unknown only the user's
-        // refresh frees.
-        for (const backend::ChangeEntry &entry : changes->entriesWithPrefix(u"deduction:"))
-            if (byUser || entry.status == backend::ChangeStatus::awaitingRead)
-                changes->settle(entry.keys.first(), begunAt);
         Q_EMIT changed();
         message(result.message);
         if (m_selectionDoneText && m_selectionDoneText->first <= round) {

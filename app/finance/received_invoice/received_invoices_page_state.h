@@ -136,6 +136,10 @@ private:
     QCoro::Task<> refreshAfterSelection(QString doneText);
     // One synchronisation and list reload; true when the list shows statuses read after it began.
     QCoro::Task<bool> runDeductionRefreshRound(bool byUser);
+    // The subject and period a synchronisation reads the statuses of.
+    QString syncScope() const;
+    // Settles the selections whose rows the list just read (begun at listBegunAt) shows decided.
+    void settleShownSelections(quint64 listBegunAt);
     void scheduleReceivedInvoiceSyncPoll(const QString &syncLogId, int attempt);
     QCoro::Task<> pollReceivedInvoiceSync(QString syncLogId, int attempt);
 
@@ -171,6 +175,11 @@ private:
     qint64 m_total = 0;
     QString m_downloadingFileKey;
     quint64 m_listSerial = 0;
+    // The ledger's clock when the latest status synchronisation (of any kind, of the user's) began,
+    // and the subject and period it read (syncScope).
+    QString m_statusesSyncedFor;
+    quint64 m_statusesSyncedAt = 0;
+    quint64 m_statusesSyncedByUserAt = 0;
     int m_pollIntervalMs = 3000;
     QTimer *m_selectResultPollTimer;
     QTimer *m_syncPollTimer;

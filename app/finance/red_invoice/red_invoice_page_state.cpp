@@ -13,6 +13,25 @@ namespace kestrin::finance {
 
 using backend::settleFuture;
 
+namespace {
+
+// Ends the held flushes whose blue invoice the list of those not yet flushed shows, and, when that
+// list was read whole, those it no longer shows (they were flushed).
+void settleShownFlushes(backend::ChangeLedger &changes, const QList<IssuedInvoiceResult> &unflushed, bool wholeList,
+                        quint64 begunAt)
+{
+    QSet<QString> listed;
+    for (const IssuedInvoiceResult &invoice : unflushed)
+        listed.insert(redFlushKey(invoice.invoiceReqSerialNo));
+    const QString prefix = redFlushKey(QString());
+    for (const backend::ChangeEntry &entry : changes.entriesWithPrefix(prefix))
+        for (const QString &key : entry.keys)
+            if (key.startsWith(prefix) && (wholeList || listed.contains(key)) && changes.settle(key, begunAt))
+                break;
+}
+
+}  // namespace
+
 int redFlowModeColumns(int width) { return width >= 900 ? 3 : width >= 600 ? 2 : 1; }
 
 RedInvoicePageState::RedInvoicePageState(InvoiceRepositoryPtr repository, QObject *parent)
@@ -82,10 +101,14 @@ QCoro::Task<bool> RedInvoicePageState::loadRedInvoiceWorkbench()
             Q_EMIT changed();
             co_return false;
         }
-    // The forms, applications and flushed invoices read after a change whose answer was lost show
-    // what it did.
-    for (const QString &prefix : {redConfirmationKey(QString()), redApplicationKey(QString()), redFlushKey(QString())})
+    // The forms and applications read after a change whose answer was lost show what it did: their
+    // list is read whole. A flush shows in the list of blue invoices not yet flushed, read a page
+    // at a time: where it lists the invoice, or where its page held all of them.
+    for (const QString &prefix : {redConfirmationKey(QString()), redApplicationKey(QString())})
         settleWithPrefix(*changes, prefix, begunAt);
+    settleShownFlushes(*changes, resultsDone.value->items, resultsDone.value->items.size() < query.pageSize
+                                                             && resultsDone.value->total <= resultsDone.value->items.size(),
+                       begunAt);
     for (auto it = m_endedWithNextLoad.begin(); it != m_endedWithNextLoad.end();) {
         if (it.value() < generation) {
             m_runningOperations.remove(it.key());

@@ -472,6 +472,39 @@ TEST(CollaborationListActions, ARowWhoseChangeIsHeldShowsItAndItsButtonRefuses)
     EXPECT_EQ(recorded.requests[0].page, BusinessPageId::receiptRegistration);
 }
 
+// A lost change of a record's action is decided by a list read only where a row of that list
+// leads to the same change: a read that leaves the record out (further down, or filtered out)
+// proves nothing of it and keeps it held.
+TEST(CollaborationListActions, AHeldRecordChangeIsFreedOnlyByAReadThatListsItsRecord)
+{
+    struct Case
+    {
+        const char *name;
+        CollabKind kind;
+        const char *key;
+        bool listed;
+    };
+    const Case cases[] = {
+        {"a receipt listed", CollabKind::receipt, "collaboration-receipt:2", true},
+        {"a receipt not listed", CollabKind::receipt, "collaboration-receipt:30", false},
+        {"an outbound task listed", CollabKind::outbound, "collaboration-sales-outbound:2", true},
+        {"an outbound task not listed", CollabKind::outbound, "collaboration-sales-outbound:30", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ListHarness list;
+        list.open(c.kind, {json(R"({"id":1,"sourceType":"2","sourceId":11})"), json(R"({"id":2,"sourceType":"2","sourceId":12})")});
+        const kestrin::backend::ApiClientPtr client = list.page->state().config().apiClient;
+        const QString key = QString::fromUtf8(c.key);
+        const auto ticket = client->changes()->enter({{key}, QStringLiteral("登记收款"), nullptr}, std::nullopt);
+        ASSERT_TRUE(ticket);
+        client->changes()->answerLost(*ticket);
+        waitForTask(list.page->refresh());
+        ASSERT_EQ(list.page->rowsView()->rowModel()->rowCount(), 2);
+        EXPECT_EQ(client->changes()->isHeld(key), !c.listed);
+    }
+}
+
 // A blue invoice issued from an invoice record, whose answer was lost (or that the service took),
 // holds the record's 开票; the list's own refresh decides it: the record showing its result settles
 // it, and one still waiting after a loss was issued only if the invoice service holds its request.

@@ -162,8 +162,9 @@ TEST(InventoryScreens, AnAuditWhoseAnswerWasLostReloadsTheList)
 }
 
 // A lost audit or delete is shown by a list read only where the rows show it: the audit by its bill
-// in the audited state, the delete by its bill gone from a list that holds every bill. A row that
-// still shows the bill as it was leaves the outcome unknown.
+// in the audited state, the delete by its bill gone from a list that holds every bill (a page that
+// counts more, or gives no count, may hold only part). A row that still shows the bill as it was
+// leaves the outcome unknown.
 TEST(InventoryScreens, AListReadEndsALostAuditOrDeleteOnlyWhenItsRowShowsIt)
 {
     for (const bool audit : {true, false}) {
@@ -186,10 +187,21 @@ TEST(InventoryScreens, AListReadEndsALostAuditOrDeleteOnlyWhenItsRowShowsIt)
         EXPECT_EQ(list->state().heldText(1), kestrin::backend::kChangeOutcomeUnknownText);
         EXPECT_EQ(list->state().heldText(2), QString());
 
-        if (audit)
+        if (audit) {
             s.fake.data().records["purchases"] = json(R"([{"id":1,"billNo":"P-1","status":2},{"id":2,"billNo":"P-2","status":1}])");
-        else
+        } else {
             s.fake.data().records["purchases"] = json(R"([{"id":2,"billNo":"P-2","status":1}])");
+            // The bill is gone, but from a page that counts more bills than it holds, or says no count.
+            s.fake.data().totals["purchases"] = 51;
+            waitForTask(list->state().load());
+            EXPECT_EQ(list->state().heldText(1), kestrin::backend::kChangeOutcomeUnknownText) << "a page of 51 bills";
+            s.server.respond("GET", "/financial/inventory/purchases/page",
+                             FakeResponse::envelope(json(R"({"records":[{"id":2,"billNo":"P-2","status":1}]})")));
+            waitForTask(list->state().load());
+            EXPECT_EQ(list->state().heldText(1), kestrin::backend::kChangeOutcomeUnknownText) << "a page without a count";
+            s.server.respond("GET", "/financial/inventory/purchases/page",
+                             FakeResponse::envelope(json(R"({"records":[{"id":2,"billNo":"P-2","status":1}],"total":1})")));
+        }
         list->state().load();
         EXPECT_TRUE(kestrin::testing::waitFor([&] { return list->state().heldText(1).isEmpty(); }, 3000));
         EXPECT_EQ(s.fake.requestsTo(path).size(), 1);

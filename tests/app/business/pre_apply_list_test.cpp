@@ -298,6 +298,52 @@ TEST_F(PreApplyListOnFake, AListReadFreesALostEditOnlyWhereTheRowShowsWhatWasSen
     EXPECT_TRUE(ledger->isEmpty());
 }
 
+// A lost revoke or delete of item 12 and the first list page that follows: a row shows the item's
+// state and a whole unfiltered list without it shows it gone, but a page that leaves it out for
+// its filter or its length proves nothing, so the item's own read decides, and when that read
+// fails it stays held.
+TEST(PreApplyList, AHeldItemMissingFromAPartOfTheListIsDecidedByItsOwnRead)
+{
+    struct Case
+    {
+        const char *name;
+        int itemCount;        // items 1.. n; item 12 among them when n >= 12
+        QString keyword;
+        bool detailAnswers;   // GET /biz/pre-apply/12
+        bool heldAfter;
+    };
+    const Case cases[] = {
+        {"on the second page, its read fails", 12, QString(), false, true},
+        {"on the second page, its read answers", 12, QString(), true, false},
+        {"filtered out, its read fails", 12, QStringLiteral("申请 3"), false, true},
+        {"gone from the whole unfiltered list", 9, QString(), false, false},
+        {"gone, but the list was filtered", 9, QStringLiteral("申请 3"), false, true},
+        {"on the first page of its filter", 12, QStringLiteral("申请 12"), false, false},
+    };
+    for (const bool revoke : {true, false}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(revoke ? "revoke, " : "delete, ") + c.name);
+            FakeBackend server;
+            FakePreApplyBackend fake(server);
+            fake.setItems(FakePreApplyBackend::numberedItems(c.itemCount));
+            if (!c.detailAnswers)
+                server.respond("GET", QStringLiteral("/biz/pre-apply/12"), kestrin::fakes::FakeResponse::text("busy", 500));
+            const kestrin::backend::ApiClientPtr client = quickClient(server);
+            const auto ticket = client->changes()->enter(
+                {{QStringLiteral("pre-apply:12")}, revoke ? QStringLiteral("撤回事项申请") : QStringLiteral("删除事项申请草稿"), {}},
+                std::nullopt);
+            ASSERT_TRUE(ticket);
+            client->changes()->answerLost(*ticket);
+
+            PreApplyRepository repository(client);
+            PreApplyListQuery query;
+            query.keyword = c.keyword;
+            waitForTask(repository.fetchPage(query));
+            EXPECT_EQ(client->changes()->isHeld(QStringLiteral("pre-apply:12")), c.heldAfter);
+        }
+    }
+}
+
 // The detail of an application the space holds a change of says so as the list cards do, in its
 // header and its spoken text, and "编辑" refuses with the reason. A lost answer reads the
 // application again without taking it off the page; while that read fails the outcome stays

@@ -21,7 +21,8 @@ QLabel *applyTaskHeldLabel(const QString &heldText, QWidget *parent)
     return busy;
 }
 
-QCoro::Task<> settleIssuedApplyTasks(InvoiceRepositoryPtr repository, QList<InvoiceApplyTask> listed, quint64 begunAt)
+QCoro::Task<> settleIssuedApplyTasks(InvoiceRepositoryPtr repository, QList<InvoiceApplyTask> listed, bool wholeList,
+                                     quint64 begunAt)
 {
     const std::shared_ptr<backend::ChangeLedger> changes = repository->changes();
     QSet<QString> listedKeys;
@@ -34,17 +35,22 @@ QCoro::Task<> settleIssuedApplyTasks(InvoiceRepositoryPtr repository, QList<Invo
         const bool lostBefore = entry.status == backend::ChangeStatus::outcomeUnknown && entry.lostAt < begunAt;
         if (!answeredBefore && !lostBefore)
             continue;
-        // A task the list no longer shows as waiting was issued. One it still shows after a lost
-        // answer was issued only if its request exists; without one, it may be issued again.
-        bool settled = !listedKeys.contains(key);
-        if (!settled && lostBefore && entry.sent) {
-            try {
-                const auto record =
-                    co_await repository->fetchInvoiceRequest(backend::textOrFallback(backend::jsonAt(*entry.sent, "invoiceReqSerialNo")));
-                settled = !record.has_value();
-            } catch (...) {
-                settled = false;  // unread: it stays held until a later read
-            }
+        const bool shown = listedKeys.contains(key);
+        if (!shown && wholeList) {
+            changes->settle(key, begunAt);  // no longer waiting: it was issued
+            continue;
+        }
+        // A shown task after an answered issue waits for the list to drop it. Otherwise its request
+        // decides: a shown one only by its absence after a lost answer (it may be issued again).
+        if (!entry.sent || (shown && !lostBefore))
+            continue;
+        bool settled = false;
+        try {
+            const auto record =
+                co_await repository->fetchInvoiceRequest(backend::textOrFallback(backend::jsonAt(*entry.sent, "invoiceReqSerialNo")));
+            settled = record ? !shown : lostBefore;
+        } catch (...) {
+            settled = false;  // unread: it stays held until a later read
         }
         if (settled)
             changes->settle(key, begunAt);

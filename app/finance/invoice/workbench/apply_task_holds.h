@@ -17,9 +17,13 @@ QString applyTaskHeldText(const backend::ChangeLedger &changes, const InvoiceApp
 // The held text as the line above the task's card ("desktop-invoice-apply-task-held").
 QLabel *applyTaskHeldLabel(const QString &heldText, QWidget *parent);
 
-// A read of the "todo" tasks begun at begunAt showed listed. An issue answered before that read
-// ends when the task is no longer listed; one whose answer was lost ends then too, or when its
-// request does not exist (it may be issued again).
-QCoro::Task<> settleIssuedApplyTasks(InvoiceRepositoryPtr repository, QList<InvoiceApplyTask> listed, quint64 begunAt);
+// A read of the "todo" tasks begun at begunAt showed listed (every task waiting when wholeList).
+// An issue answered or lost before that read ends when its request is read back: found, it was
+// issued; not found after a lost answer, it was not (the task may be issued again). A task the
+// read shows still waits, so it is not taken as issued on its request alone. A task a whole read
+// does not show has left the list, which ends its hold without that read; one missing from a
+// first page only may be further down, so its request decides. An unread request keeps the hold.
+QCoro::Task<> settleIssuedApplyTasks(InvoiceRepositoryPtr repository, QList<InvoiceApplyTask> listed, bool wholeList,
+                                     quint64 begunAt);
 
 }  // namespace kestrin::finance

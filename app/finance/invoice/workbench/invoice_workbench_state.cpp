@@ -182,7 +182,7 @@ QCoro::Task<> InvoiceWorkbenchState::runLoad(bool showLoading, bool allowSession
     Q_EMIT changed();
     loadIssuingStatsPanel(showLoading);
     if (tasks.value)
-        co_await settleIssuedApplyTasks(repository, tasks.value->items, begunAt);
+        co_await settleIssuedApplyTasks(repository, tasks.value->items, tasks.value->wholeList, begunAt);
 }
 
 QCoro::Task<> InvoiceWorkbenchState::loadIssuingStatsPanel(bool showLoading)

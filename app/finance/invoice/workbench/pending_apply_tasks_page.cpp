@@ -53,6 +53,7 @@ QCoro::Task<> PendingApplyTasksPage::loadPendingApplyTasks()
             co_return;
         m_total = page.total;
         m_tasks = std::move(page.items);
+        m_wholeListShown = page.wholeList;
         shown = true;
     } catch (...) {
         if (!self || generation != m_loadGeneration)
@@ -68,7 +69,7 @@ QCoro::Task<> PendingApplyTasksPage::loadPendingApplyTasks()
 QCoro::Task<> PendingApplyTasksPage::settleHeldIssues(quint64 begunAt)
 {
     QPointer<PendingApplyTasksPage> self = this;
-    co_await settleIssuedApplyTasks(m_repository, m_tasks, begunAt);
+    co_await settleIssuedApplyTasks(m_repository, m_tasks, m_wholeListShown, begunAt);
     if (self)
         showState();
 }

@@ -40,6 +40,7 @@ private:
     quint64 m_loadGeneration = 0;
     QList<InvoiceApplyTask> m_tasks;
     qint64 m_total = 0;
+    bool m_wholeListShown = false;  // m_tasks holds every waiting task, not just the first page
     bool m_loading = false;
     std::optional<QString> m_error;
     QVBoxLayout *m_slot;

@@ -1,5 +1,6 @@
 // The centre page state over a loopback backend: the data source it picks, the action flow with
 // the wide dialog and the compact sheet, the result notices, opening items and notices.
+#include "app/approval/approval_change_keys.h"
 #include "app/approval/centre/approval_centre_state.h"
 
 #include "app/approval/demo/demo_approval_data.h"
@@ -327,6 +328,50 @@ TEST_F(ApprovalCentreStateTest, AnActionWhoseAnswerWasLostStaysLockedUntilItsLis
                           Qt::LeftButton);
         waitForTask(std::move(again));
         EVENTUALLY_TRUE(dialog() == nullptr && inHost<ApprovalActionSheet>("mobile-approval-action-sheet") == nullptr, 3000);
+    }
+}
+
+// A lost approve of task 101, then a load of 待审批 that does not list it: only a load of the whole
+// unfiltered list shows it gone; the first page of a longer list, or a search, leaves it out
+// without proving anything, so it stays held. A row listing it frees it.
+TEST_F(ApprovalCentreStateTest, AHeldTaskMissingFromAPartOfItsListStaysHeld)
+{
+    struct Case
+    {
+        const char *name;
+        int others;      // tasks 201.. listed before it
+        bool listed;     // task 101 after them
+        const char *keyword;
+        bool heldAfter;
+    };
+    const Case cases[] = {
+        {"gone from the whole list", 3, false, "", false},
+        {"not on the first page of a longer list", 25, false, "", true},
+        {"left out by a search", 3, false, "请假", true},
+        {"listed", 3, true, "", false},
+    };
+    const QString key = approvalChangeKey(ApprovalActionType::approve, 101);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto state = newState();
+        const auto ledger = store->changes();
+        const auto ticket = ledger->enter({{key}, QStringLiteral("审批同意"), {}}, std::nullopt);
+        ASSERT_TRUE(ticket);
+        ledger->answerLost(*ticket);
+        Json todo = Json::array();
+        for (int i = 0; i < c.others; ++i)
+            todo.push_back(FakeWorkflowBackend::todoRow(201 + i, 6001 + i, QStringLiteral("报销")));
+        if (c.listed)
+            todo.push_back(FakeWorkflowBackend::todoRow(101, 5001, QStringLiteral("差旅费报销")));
+        workflow.data().lists[kTodo] = todo;
+        if (*c.keyword)
+            waitForTask(state->model()->setKeyword(QString::fromUtf8(c.keyword)));
+        else
+            waitForTask(state->model()->refreshCurrentBucket());
+        ASSERT_TRUE(state->model()->currentBucketState().loadedOnce);
+        EXPECT_EQ(ledger->isHeld(key), c.heldAfter);
+        if (ledger->isHeld(key))
+            ledger->settle(key, ledger->readBegins());
     }
 }
 

@@ -452,6 +452,33 @@ TEST_F(ReceivedPageState, AListShowingTheStatusChangedFreesAnUnknownOutcome)
     EXPECT_TRUE(state->canSelectForDeduction(state->records()[1]));
 }
 
+// A lost selection of an invoice on the second page: the user's 刷新抵扣状态 reads the first page,
+// which does not show it, so it stays locked there; the page that shows it after that refresh
+// frees it.
+TEST_F(ReceivedPageState, TheUsersRefreshFreesALostSelectionWhereAPageReadAfterItShowsTheInvoice)
+{
+    received.invoices = receivedRows(12);
+    FakeResponse dropped;
+    dropped.closeWithoutResponse = true;
+    received.answer("POST", "/invoice/received/deduction/select", dropped);
+    auto state = startedState();
+    state->goToReceivedInvoicePage(1);
+    EVENTUALLY_TRUE(!state->loadingList() && state->pageIndex() == 1 && state->records().size() == 2, 5000);
+    const ReceivedInvoice twelve = state->records()[1];
+    ASSERT_EQ(twelve.id, QStringLiteral("12"));
+    state->toggleDeductionSelection(twelve, true);
+    waitForTask(state->submitSelectedForDeduction());
+    ASSERT_TRUE(host.saw(QString::fromUtf8(kDeductionAnswerLostText), true));
+
+    waitForTask(state->refreshDeductionStatus());
+    ASSERT_EQ(state->pageIndex(), 0);
+    EXPECT_FALSE(state->canSelectForDeduction(twelve));
+
+    state->goToReceivedInvoicePage(1);
+    EVENTUALLY_TRUE(!state->loadingList() && state->pageIndex() == 1 && state->records().size() == 2, 5000);
+    EXPECT_TRUE(state->canSelectForDeduction(state->records()[1]));
+}
+
 TEST_F(ReceivedPageState, AnOlderPollInFlightNeverTakesOverANewerOne)
 {
     const auto slowly = [](FakeResponse response) {

@@ -1,6 +1,7 @@
 // The apply tasks waiting for an invoice, in their list and on the workbench's panel: a task whose
 // issue still runs, or was taken until a read shows it gone, opens no second form; an older read of
 // the list that ends last does not write it.
+#include "app/finance/invoice/invoice_change_keys.h"
 #include "app/finance/invoice/views/issue_invoice_page.h"
 #include "app/finance/invoice/workbench/invoice_workbench.h"
 #include "app/finance/invoice/workbench/pending_apply_tasks_page.h"
@@ -23,6 +24,17 @@ using namespace kestrin::finance;
 using namespace invoice_testing;
 using namespace issue_invoice_testing;
 
+// The pending task list as the stack's root, shown, once its first load has ended.
+PendingApplyTasksPage *showLoadedPendingList(kestrin::ui::PageStack &stack, InvoiceRepositoryPtr repository)
+{
+    auto *list = new PendingApplyTasksPage(std::move(repository), {}, 0);
+    stack.setRootPage(list);
+    stack.resize(1440, 960);
+    stack.show();
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return !list->isLoading(); }, 5000));
+    return list;
+}
+
 // An apply task whose issue still runs after the back arrow: the task list shows it busy and
 // opens no second form for it, so the task is issued once; once the answer is in and the list is
 // read again, the issued task has gone from it.
@@ -35,11 +47,7 @@ TEST(IssueInvoicePageFlow, AnApplyTaskWhoseIssueStillRunsIsNotOpenedAgain)
     const auto held = holdIssueAnswers(invoice);
     kestrin::ui::PageStack stack;
     kestrin::testing::SnackRecorder snacks{&stack};
-    auto *list = new PendingApplyTasksPage(liveInvoiceRepository(server), {}, 0);
-    stack.setRootPage(list);
-    stack.resize(1440, 960);
-    stack.show();
-    ASSERT_TRUE(kestrin::testing::waitFor([&] { return !list->isLoading(); }, 5000));
+    auto *list = showLoadedPendingList(stack, liveInvoiceRepository(server));
     auto *card = waitForChild(&stack, QStringLiteral("desktop-invoice-apply-task-12"));
     ASSERT_NE(card, nullptr);
     QTest::mouseClick(card, Qt::LeftButton);
@@ -170,6 +178,88 @@ TEST(PendingApplyTasksList, AnOlderReadThatEndsLastDoesNotWriteTheList)
     EXPECT_TRUE(page.tasks().isEmpty());
     EXPECT_EQ(page.total(), 0);
     EXPECT_FALSE(page.isLoading());
+}
+
+// Six tasks wait and the workbench reads the first five: task 12, the sixth, is not on that page,
+// which proves nothing of its held issue. Its request read back decides it; an unread request, or
+// an answered issue whose request is not there yet, keeps it held, and the pending list then opens
+// no second form for it. A read of the whole list that no longer shows it ends the hold unread.
+TEST(PendingApplyTasksList, AHeldTaskMissingFromAFirstPageIsDecidedByItsRequest)
+{
+    using kestrin::backend::ChangeLedger;
+    themed();
+    enum class Issue { answered, lost };
+    enum class Request { found, missing, unread };
+    enum class Read { workbenchFirstPage, wholeListWithoutIt };
+    struct Case
+    {
+        const char *name;
+        Issue issue;
+        Request request;
+        Read read;
+        bool heldAfter;
+    };
+    const Case cases[] = {
+        {"lost, its request found", Issue::lost, Request::found, Read::workbenchFirstPage, false},
+        {"lost, no request", Issue::lost, Request::missing, Read::workbenchFirstPage, false},
+        {"lost, its request unread", Issue::lost, Request::unread, Read::workbenchFirstPage, true},
+        {"answered, its request found", Issue::answered, Request::found, Read::workbenchFirstPage, false},
+        {"answered, its request not there yet", Issue::answered, Request::missing, Read::workbenchFirstPage, true},
+        {"lost, unread, a whole list without it", Issue::lost, Request::unread, Read::wholeListWithoutIt, false},
+    };
+    const Json taskTwelve = invoiceJson(R"({"id":12,"taskStatus":{"code":"TODO"},"sourceNo":"SO-12",
+        "buyerName":"丙公司","sourceType":"2","sourceId":"SO12","invoiceApplyId":12})");
+    const std::optional<QString> key = issueSourceKey(prefillFromApplyTask(parseInvoiceApplyTask(taskTwelve)));
+    ASSERT_TRUE(key.has_value());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeBackend server;
+        FakeInvoiceBackend invoice(server);
+        for (int id = 1; id <= 5; ++id)
+            invoice.applyTasks.push_back(Json{{"id", id}, {"taskStatus", {{"code", "TODO"}}}, {"sourceNo", "SO-" + std::to_string(id)},
+                                              {"sourceType", "2"}, {"sourceId", "SO" + std::to_string(id)}, {"invoiceApplyId", id}});
+        invoice.applyTasks.push_back(taskTwelve);
+        invoice.answer("GET", QStringLiteral("/invoice/accounts/page"), FakeResponse::json(invoiceJson(R"({"code":0,"data":[],"total":0})")));
+        if (c.request == Request::found)
+            invoice.invoiceRequests[QStringLiteral("SN-1")] = invoiceJson(R"({"invoiceReqSerialNo":"SN-1","buyerName":"丙公司"})");
+        if (c.request == Request::unread)
+            invoice.answer("GET", QStringLiteral("/invoice/requests/SN-1"), FakeResponse::envelope(nullptr, 500, QStringLiteral("服务繁忙")));
+        auto state = InvoiceWorkbenchState::create(invoiceSession(server.baseUrl()));
+        const auto repository = state->repository();
+        const std::shared_ptr<ChangeLedger> changes = repository->changes();
+        kestrin::backend::ChangeRequest issue;
+        issue.keys = {*key};
+        issue.action = QStringLiteral("开票");
+        const std::optional<quint64> ticket = changes->enter(issue, invoiceJson(R"({"invoiceReqSerialNo":"SN-1"})"));
+        ASSERT_TRUE(ticket.has_value());
+        if (c.issue == Issue::lost)
+            changes->answerLost(*ticket);
+        else
+            changes->awaitRead(*ticket);
+
+        if (c.read == Read::workbenchFirstPage) {
+            waitForTask(state->loadInvoiceWorkbench());
+            ASSERT_EQ(state->applyTasks().size(), 5);
+        } else {
+            invoice.applyTasks.erase(invoice.applyTasks.size() - 1);
+            PendingApplyTasksPage page(repository, {}, 0);
+            waitForTask(page.loadPendingApplyTasks());
+            ASSERT_EQ(page.tasks().size(), 5);
+        }
+        EXPECT_EQ(changes->isHeld(*key), c.heldAfter);
+        if (!c.heldAfter)
+            continue;
+
+        kestrin::ui::PageStack stack;
+        auto *list = showLoadedPendingList(stack, repository);
+        auto *card = waitForChild(&stack, QStringLiteral("desktop-invoice-apply-task-12"));
+        ASSERT_NE(card, nullptr);
+        QTest::mouseClick(card, Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_EQ(stack.topPage(), list) << "the held task opened again";
+        EXPECT_TRUE(changes->isHeld(*key));
+        EXPECT_NE(stack.findChild<QLabel *>(QStringLiteral("desktop-invoice-apply-task-held")), nullptr);
+    }
 }
 
 }  // namespace held_apply_tasks_test

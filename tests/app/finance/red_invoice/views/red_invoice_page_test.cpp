@@ -472,6 +472,40 @@ TEST_F(RedPageFixture, AWithdrawalWhoseAnswerWasLostHoldsItsFormUntilAReadShowsI
     EXPECT_EQ(buttonLabel(0, "desktop-red-confirmation-withdraw"), "撤销确认单");
 }
 
+// A red flush whose answer was lost is held under its blue invoice. The list of blue invoices not
+// yet flushed shows its outcome where it lists that invoice, or where its page held the whole
+// list; the first page of a longer list that leaves it out proves nothing.
+TEST_F(RedPageFixture, ALostFlushIsFreedOnlyByAReadThatListsItsBlueInvoiceOrTheWholeList)
+{
+    struct Case
+    {
+        const char *name;
+        const char *results;  // GET /invoice/results/page
+        bool heldAfter;
+    };
+    const Case cases[] = {
+        {"listed", R"({"code":0,"total":1,"data":[{"invoiceReqSerialNo":"R9","resultStatus":"2","redFlushStatus":"0"}]})", false},
+        {"gone from the whole list", R"({"code":0,"total":1,"data":[{"invoiceReqSerialNo":"R1","resultStatus":"2","redFlushStatus":"0"}]})",
+         false},
+        {"not on the first page of a longer list",
+         R"({"code":0,"total":30,"data":[{"invoiceReqSerialNo":"R1","resultStatus":"2","redFlushStatus":"0"}]})", true},
+    };
+    ASSERT_NO_FATAL_FAILURE(openPage());
+    const QString key = QStringLiteral("red-flush:R9");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto ticket = repository->changes()->enter({{key, QStringLiteral("blue-invoice:R9")}, QStringLiteral("红冲发票"), {}},
+                                                         std::nullopt);
+        ASSERT_TRUE(ticket);
+        repository->changes()->answerLost(*ticket);
+        invoice.answer("GET", QStringLiteral("/invoice/results/page"), FakeResponse::json(Json::parse(c.results)));
+        ASSERT_TRUE(waitForTask(page->state()->loadRedInvoiceWorkbench()));
+        EXPECT_EQ(repository->changes()->isHeld(key), c.heldAfter);
+        if (repository->changes()->isHeld(key))
+            repository->changes()->settle(key, repository->changes()->readBegins());
+    }
+}
+
 // A withdrawal answered after its page was left is told over the window, a lost one as unknown.
 TEST_F(RedPageFixture, AWithdrawalAnsweredAfterThePageWasLeftIsTold)
 {

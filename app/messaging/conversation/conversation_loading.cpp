@@ -11,6 +11,8 @@
 
 #include <qcoro/qcorotimer.h>
 
+#include <algorithm>
+
 namespace kestrin::messaging {
 
 using namespace std::chrono_literals;
@@ -405,7 +407,7 @@ QCoro::Task<bool> ConversationPageState::revealMessage(QString identityKey)
     co_return false;
 }
 
-QCoro::Task<bool> ConversationPageState::refreshNewestAfterRecall()
+QCoro::Task<bool> ConversationPageState::refreshNewestAfterRecall(qint64 recalledSeq)
 {
     QPointer<ConversationPageState> self(this);
     co_await QCoro::sleepFor(400ms);
@@ -417,7 +419,19 @@ QCoro::Task<bool> ConversationPageState::refreshNewestAfterRecall()
             co_return false;
         if (!page.messages.isEmpty() && m_model.merge(page.messages, m_deletedKeys).changed)
             update();
-        co_return true;
+        const auto reaches = [recalledSeq](const ChatMessage &message) {
+            return message.messageSeq > 0 && message.messageSeq <= recalledSeq;
+        };
+        if (recalledSeq <= 0 || !page.more || std::any_of(page.messages.cbegin(), page.messages.cend(), reaches))
+            co_return true;
+        // Further back than the newest page: the message itself is read.
+        const MessagePage recalled = co_await loadPage(1, 1, recalledSeq);
+        if (!alive(self))
+            co_return false;
+        if (!recalled.messages.isEmpty() && m_model.merge(recalled.messages, m_deletedKeys).changed)
+            update();
+        co_return std::any_of(recalled.messages.cbegin(), recalled.messages.cend(),
+                              [recalledSeq](const ChatMessage &message) { return message.messageSeq == recalledSeq; });
     } catch (...) {
         co_return false;
     }

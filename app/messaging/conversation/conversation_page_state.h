@@ -127,8 +127,9 @@ public:
     void loadLocallyDeletedKeys();
     QCoro::Task<std::optional<ChatMessage>> resolveRecallTarget(ChatMessage message);
     QCoro::Task<bool> revealMessage(QString identityKey);
-    // True when the newest page was read (and merged).
-    QCoro::Task<bool> refreshNewestAfterRecall();
+    // True when a read (merged) reached the recalled message: the newest page, or else the message
+    // itself. Without one (another's recall), the newest page alone.
+    QCoro::Task<bool> refreshNewestAfterRecall(qint64 recalledSeq = 0);
 
     // Locating (a quoted message, or one picked in the settings or the history search).
     // The first message that matches, loading older pages until one does or the history ends.

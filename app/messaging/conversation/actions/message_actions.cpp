@@ -192,7 +192,7 @@ QCoro::Task<> recallMessage(ConversationPageState &state, ChatMessage message)
         self->showChatToast(kRecallAnswerLostText);
         const std::shared_ptr<backend::ChangeLedger> changes = repository->apiClient().changes();
         const quint64 begunAt = changes->readBegins();
-        if (co_await self->refreshNewestAfterRecall())
+        if (co_await self->refreshNewestAfterRecall(target->messageSeq))
             changes->settle(recallChangeKey(entry.channelId, entry.channelType, target->messageSeq), begunAt);
         co_return;
     }
@@ -203,7 +203,7 @@ QCoro::Task<> recallMessage(ConversationPageState &state, ChatMessage message)
     self->model().merge({recallTipOf(*target)}, self->locallyDeletedKeys());
     clearReplyTargetOf(*self, message);
     Q_EMIT self->changed();
-    self->refreshNewestAfterRecall();
+    self->refreshNewestAfterRecall(target->messageSeq);
     if (const auto &changed = self->inputs().conversationChangedCallback)
         changed();
 }

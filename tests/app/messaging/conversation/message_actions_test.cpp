@@ -386,6 +386,44 @@ TEST_F(MessageActionsTest, ARecallWhoseAnswerWasLostIsHeldUntilTheNewestPageIsRe
     EXPECT_FALSE(ledger->isHeld(key));
 }
 
+// A recalled message older than the newest page: that page shows nothing of it, so only a read of
+// the message itself ends the hold, and one that fails keeps it.
+TEST_F(MessageActionsTest, ALostRecallOlderThanTheNewestPageIsSettledOnlyByAReadOfTheMessage)
+{
+    answerActionsPage(3, 1);
+    auto page = openActionsPage();
+    const ChatMessage target = *messageWithSeq(page->state(), 3);
+    // From now on the conversation has moved on: the newest page is 21-40, with more before it.
+    QList<std::pair<qint64, QString>> newest;
+    for (qint64 seq = 21; seq <= 40; ++seq)
+        newest.append({seq, QStringLiteral("消息 %1").arg(seq)});
+    bool messageReadable = false;
+    QList<qint64> directReads;
+    backend.handle("POST", QStringLiteral("/im/messages/sync"), [&](const FakeRequest &request) {
+        if (request.json().value("direction", 0) != 1)
+            return FakeResponse::envelope(pageJson(newest, true));
+        directReads.append(request.json().value("startSeq", qint64(-1)));
+        if (!messageReadable)
+            return FakeResponse::envelope(nullptr, 500, QStringLiteral("服务繁忙"));
+        return FakeResponse::envelope(pageJson({{3, QStringLiteral("消息 3")}}));
+    });
+    FakeResponse dropped;
+    dropped.closeWithoutResponse = true;
+    backend.respond("POST", QStringLiteral("/im/messages/recall"), dropped);
+    kestrin::ui::ClockOverride clock(QDateTime::fromMSecsSinceEpoch((1700000000LL + 3) * 1000));
+    const std::shared_ptr<kestrin::backend::ChangeLedger> ledger = page->state().inputs().repository->apiClient().changes();
+    const QString key = QStringLiteral("message:1/u7/3");
+
+    waitForTask(recallMessage(page->state(), target));
+    EXPECT_EQ(directReads, QList<qint64>{3});
+    EXPECT_EQ(ledger->statusOf(key), kestrin::backend::ChangeStatus::outcomeUnknown);
+
+    messageReadable = true;
+    waitForTask(recallMessage(page->state(), target));  // refused: still held
+    EXPECT_EQ(backend.requestsTo(QStringLiteral("/im/messages/recall")).size(), 1);
+    EXPECT_TRUE(ledger->isHeld(key));
+}
+
 TEST_F(MessageActionsTest, HidingAfterConfirmationStoresEveryKeyFormAndUndoBringsItBack)
 {
     kestrin::testing::SnackRecorder snacks;

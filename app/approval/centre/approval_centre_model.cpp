@@ -6,7 +6,10 @@
 #include "app/backend/user_error_text.h"
 #include "app/ui/format/clock.h"
 
+#include <QCoroFuture>
 #include <QPointer>
+#include <QPromise>
+#include <QScopeGuard>
 #include <QSet>
 
 namespace kestrin::approval {
@@ -65,6 +68,7 @@ void ApprovalCentreModel::followChanges()
         }
         answered = answered || !m_changes->isHeld(*it);
         it = m_inFlightKeys.erase(it);
+        endJoiningReads(std::nullopt);  // answered or lost: a read begun before may not show it
     }
     for (const auto &entry : m_changes->entriesWithPrefix(u"approval-"))
         if (entry.status == kestrin::backend::ChangeStatus::inFlight)
@@ -76,7 +80,7 @@ void ApprovalCentreModel::followChanges()
     if (!answered)
         return;
     for (auto it = m_states.begin(); it != m_states.end(); ++it)
-        it->loadedAt.reset();
+        markBucketStale(it.key());
     if (m_states[m_currentBucket].loadedOnce)
         loadBucketPage(m_currentBucket, false);  // runs on; the rows stay while it loads
 }
@@ -107,6 +111,15 @@ bool ApprovalCentreModel::isBucketFresh(ApprovalBucket bucket) const
 void ApprovalCentreModel::markBucketStale(ApprovalBucket bucket)
 {
     m_states[bucket].loadedAt.reset();
+    endJoiningReads(bucket);
+}
+
+void ApprovalCentreModel::endJoiningReads(std::optional<ApprovalBucket> bucket)
+{
+    for (auto it = m_firstPageReads.begin(); it != m_firstPageReads.end(); ++it) {
+        if (!bucket || it.key() == *bucket)
+            it->joinable = false;
+    }
 }
 
 void ApprovalCentreModel::invalidateBucketsAfterAction(ApprovalActionType type)
@@ -177,6 +190,14 @@ QCoro::Task<> ApprovalCentreModel::loadBucketPage(ApprovalBucket bucket, bool sh
     }
     if (showLoading)
         start.loading = true;
+    QPromise<void> ended;
+    ended.start();
+    m_firstPageReads.insert(bucket, FirstPageRead{generation, ended.future()});
+    const auto endRead = qScopeGuard([&ended, self, bucket, generation] {
+        if (self && self->m_firstPageReads.value(bucket).generation == generation)
+            self->m_firstPageReads.remove(bucket);
+        ended.finish();
+    });
     notifyIfCurrent(bucket);
 
     std::optional<QString> failure;
@@ -234,7 +255,18 @@ QCoro::Task<> ApprovalCentreModel::refreshTodoCounts(int generation, QString key
 
 QCoro::Task<> ApprovalCentreModel::refreshCurrentBucket()
 {
-    co_await loadBucketPage(m_currentBucket, true);
+    const ApprovalBucket bucket = m_currentBucket;
+    ApprovalBucketState &state = m_states[bucket];
+    const FirstPageRead running = m_firstPageReads.value(bucket);
+    if (running.generation == 0 || running.generation != state.generation || !running.joinable) {
+        co_await loadBucketPage(bucket, true);
+        co_return;
+    }
+    if (!state.loading) {
+        state.loading = true;  // the running read's end clears it
+        notifyIfCurrent(bucket);
+    }
+    co_await running.ended;
 }
 
 QCoro::Task<> ApprovalCentreModel::loadMoreApprovalTasks()

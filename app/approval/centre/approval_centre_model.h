@@ -7,6 +7,7 @@
 #include "app/approval/approval_repository.h"
 
 #include <QDateTime>
+#include <QFuture>
 #include <QHash>
 #include <QPointer>
 #include <QSet>
@@ -73,7 +74,11 @@ public:
     // The first page of the bucket. Failures end up in the bucket's errorText (only on a reset or a
     // never-loaded bucket), never in the task.
     QCoro::Task<> loadBucketPage(ApprovalBucket bucket, bool showLoading, bool reset = false);
+    // The current bucket's first page, shown loading. A first-page read of it already under way,
+    // which nothing made stale since it began, is this refresh too: it is waited for, never sent twice.
     QCoro::Task<> refreshCurrentBucket();
+    // A first-page read of the bucket runs, shown loading or not.
+    bool isReadingFirstPage(ApprovalBucket bucket) const { return m_firstPageReads.contains(bucket); }
     QCoro::Task<> loadMoreApprovalTasks();
     QCoro::Task<> selectBucket(ApprovalBucket bucket, bool forceReload = false);
     // New trimmed keyword of the current bucket: reloads it from the first page, dropping what a
@@ -96,6 +101,15 @@ private:
     // has gone) makes the lists stale; the current one reloads quietly.
     void followChanges();
 
+    // A bucket's latest first-page read while it runs; joinable until the bucket turns stale.
+    struct FirstPageRead
+    {
+        int generation = 0;
+        QFuture<void> ended;
+        bool joinable = true;
+    };
+    void endJoiningReads(std::optional<ApprovalBucket> bucket);
+
     ApprovalRepositoryPtr m_repository;
     ApprovalBucket m_currentBucket;
     std::shared_ptr<kestrin::backend::ChangeLedger> m_changes;
@@ -105,6 +119,7 @@ private:
     // the one before, so at most one walk reads pages.
     int m_countWalk = 0;
     mutable QHash<ApprovalBucket, ApprovalBucketState> m_states;
+    QHash<ApprovalBucket, FirstPageRead> m_firstPageReads;
 };
 
 // New items of a page after the loaded ones; items already loaded (by id) are skipped.

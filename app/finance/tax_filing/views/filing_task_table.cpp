@@ -375,6 +375,8 @@ void FilingTaskTable::rebuild()
     }
     m_structure = structureOf();
     const int offset = widget() ? horizontalScrollBar()->value() : 0;
+    if (holdsFocus(widget()))
+        setFocus(Qt::OtherFocusReason);  // held here while the column changes (see replaceShownPart)
     if (QWidget *old = takeWidget()) {
         old->hide();
         old->deleteLater();
@@ -393,13 +395,8 @@ void FilingTaskTable::update(TaskTableInputs inputs)
     }
     auto *column = static_cast<QVBoxLayout *>(m_content->layout());
     const auto replace = [&](QWidget *old, QWidget *made) {
-        const QString focused = focusedKeyWithin(old);
         delete column->replaceWidget(old, made);
-        old->hide();
-        old->setParent(nullptr);  // no longer found in the table while it waits to go
-        old->deleteLater();
-        made->show();
-        restoreFocusWithin(made, focused);
+        replaceShownPart(old, made);
     };
     if (m_header && headerLook() != m_headerLook) {
         QWidget *old = m_header;

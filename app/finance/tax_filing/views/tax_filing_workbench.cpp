@@ -16,7 +16,6 @@
 #include "app/ui/controls/page_stack.h"
 #include "app/ui/controls/snack_bar.h"
 
-#include <QCoreApplication>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -186,17 +185,10 @@ void TaxFilingWorkbench::renderWorkbench()
         fillSections();
         return;
     }
-    // A part drawn again may be laid out shorter for a moment: the page keeps its place.
-    const int pageOffset = m_pageScroll->verticalScrollBar()->value();
+    // The page keeps its place by itself: a redrawn part takes the old one's slot before that goes,
+    // and the focus is handed over before anything focused hides (replaceShownPart). A place read
+    // now and written back later would undo the user's scrolling in between.
     fillSections();
-    // The redrawn parts are laid out now, so the offset goes back into the page's final range; on a
-    // busy machine the posted layout could otherwise come after the turn below and clamp it.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    m_pageScroll->verticalScrollBar()->setValue(pageOffset);
-    QTimer::singleShot(0, m_pageScroll, [scroll = m_pageScroll, pageOffset] {
-        if (scroll && scroll->verticalScrollBar()->value() != pageOffset)
-            scroll->verticalScrollBar()->setValue(pageOffset);
-    });
 }
 
 template <typename Look, typename Make>
@@ -206,7 +198,6 @@ void TaxFilingWorkbench::refill(Section &section, const Look &look, Make make)
         return;
     if (const Look *shown = std::any_cast<Look>(&section.look); shown && *shown == look)
         return;
-    const QString focused = focusedKeyWithin(section.holder);
     QLayout *layout = section.holder->layout();
     // The new part is made before the old one goes, so the column never lays out without it (the
     // page would lose its scroll position while it is shorter).
@@ -218,16 +209,11 @@ void TaxFilingWorkbench::refill(Section &section, const Look &look, Make make)
         delete layout->takeAt(0);
     else if (made)
         layout->addWidget(made);
-    if (old) {
-        old->hide();
-        old->setParent(nullptr);  // no longer found under the section while it waits to go
-        old->deleteLater();
-    }
     if (made)
-        made->show();
+        section.holder->show();
+    replaceShownPart(old, made);
     section.holder->setVisible(layout->count() > 0);
     section.look = look;
-    restoreFocusWithin(section.holder, focused);
 }
 
 namespace {
@@ -286,8 +272,9 @@ void TaxFilingWorkbench::buildWorkbenchContent()
     column->addStretch(1);
     m_pageScroll->setWidget(content);
     m_table->restoreScrollOffset(m_tableOffset);
+    // The new column has its height once laid out; a place the user has scrolled to meanwhile stays.
     QTimer::singleShot(0, m_pageScroll, [scroll = m_pageScroll, pageOffset] {
-        if (scroll)
+        if (scroll && scroll->verticalScrollBar()->value() == 0)
             scroll->verticalScrollBar()->setValue(pageOffset);
     });
 }

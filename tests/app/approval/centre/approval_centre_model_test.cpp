@@ -61,6 +61,24 @@ protected:
         });
     }
     int listRequests(const QString &path) const { return int(workflow.requestsTo(path).size()); }
+    // Every read of the list waits, one handle per request, until the test answers it.
+    std::vector<std::shared_ptr<kestrin::fakes::HeldResponse>> holdListReads(const QString &path)
+    {
+        auto held = std::make_shared<std::vector<std::shared_ptr<kestrin::fakes::HeldResponse>>>();
+        for (int i = 0; i < 4; ++i)
+            held->push_back(std::make_shared<kestrin::fakes::HeldResponse>());
+        backend.handle("GET", path, [held, next = std::make_shared<size_t>(0)](const FakeRequest &) {
+            FakeResponse response;
+            response.held = held->at(std::min((*next)++, held->size() - 1));
+            return response;
+        });
+        return *held;
+    }
+    static void answerPage(kestrin::fakes::HeldResponse &held, const Json &rowsShown)
+    {
+        const Json page{{"code", 0}, {"data", rowsShown}, {"total", rowsShown.size()}, {"pageNumber", 0}};
+        held.writeWhole(200, QByteArray::fromStdString(page.dump()), "application/json");
+    }
     static QStringList titles(const QList<ApprovalTask> &tasks)
     {
         QStringList out;
@@ -251,6 +269,37 @@ TEST_F(ApprovalCentreModelTest, AnActionReloadsTheCurrentBucketAndRethrowsItsFai
         EXPECT_EQ(error.message(), QStringLiteral("已被他人处理"));
     }
     EXPECT_FALSE(model.busy());
+}
+
+// A refresh while the list's first page is being read (the window's activation just after the
+// page opened, a second 刷新) is that read: one request, and both end with its rows. Once the list
+// turned stale meanwhile (an action), the running read may not show it, so a refresh reads again.
+TEST_F(ApprovalCentreModelTest, ARefreshJoinsTheRunningFirstPageUnlessTheListTurnedStaleMeanwhile)
+{
+    const auto held = holdListReads(kDonePath);
+    auto opened = model.selectBucket(ApprovalBucket::done);
+    EVENTUALLY_TRUE(held[0]->isAttached(), 3000);
+    auto resumed = model.refreshCurrentBucket();
+    answerPage(*held[0], rows(100, 2));
+    waitForTask(std::move(opened));
+    ASSERT_EQ(listRequests(kDonePath), 1);
+    waitForTask(std::move(resumed));
+    EXPECT_EQ(listRequests(kDonePath), 1);
+    EXPECT_EQ(model.currentBucketState().tasks.size(), 2);
+    EXPECT_FALSE(model.currentBucketState().loading);
+
+    auto before = model.refreshCurrentBucket();
+    EVENTUALLY_TRUE(held[1]->isAttached(), 3000);
+    model.invalidateBucketsAfterAction(ApprovalActionType::approve);
+    auto after = model.refreshCurrentBucket();
+    EVENTUALLY_TRUE(held[2]->isAttached(), 3000);
+    answerPage(*held[2], rows(100, 3));
+    waitForTask(std::move(after));
+    answerPage(*held[1], rows(100, 1));  // the older read answers last: its rows are dropped
+    waitForTask(std::move(before));
+    EXPECT_EQ(listRequests(kDonePath), 3);
+    EXPECT_EQ(model.currentBucketState().tasks.size(), 3);
+    EXPECT_FALSE(model.currentBucketState().loading);
 }
 
 TEST_F(ApprovalCentreModelTest, ANewerFirstPageStopsTheRunningCountWalk)

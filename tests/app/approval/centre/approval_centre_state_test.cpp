@@ -309,7 +309,8 @@ TEST_F(ApprovalCentreStateTest, AnActionWhoseAnswerWasLostStaysLockedUntilItsLis
         waitForTask(std::move(flow));
         EXPECT_FALSE(state->selectedTask().has_value());
         EXPECT_FALSE(state->compactDetail().has_value());
-        EVENTUALLY_TRUE(!state->model()->busy() && !state->model()->currentBucketState().loading, 3000);
+        // The reload after the loss has had its answer (a refresh while it runs would be that reload).
+        EVENTUALLY_TRUE(!state->model()->busy() && !state->model()->isReadingFirstPage(ApprovalBucket::todo), 3000);
         EXPECT_GE(workflow.requestsTo(kTodo).size(), 2);  // the reload was asked for
 
         // A second press sends nothing and opens nothing.

@@ -193,6 +193,9 @@ TEST_F(ApprovalWidePageTest, AListTheRowsDoNotFillLoadsTheNextPagesWithoutAScrol
     page = std::make_unique<ApprovalCentrePage>(*store, inputs, [] {}, true);
     page->resize(1200, 1600);
     page->show();
+    // The window's activation as it first shows comes while page 0 is read (whatever ran before it
+    // in this program): it is that read, not a second one.
+    page->state().onApplicationStateChanged(Qt::ApplicationActive);
     const auto pagesAsked = [this] {
         QStringList pages;
         for (const FakeRequest &request : workflow.requestsTo(kWideDonePath))

@@ -542,7 +542,6 @@ TEST_F(TaxFilingTab, APollRedrawsOnlyWhatChangedAndKeepsTheFocusAndThePlace)
     auto *scroll = find<QScrollArea>("desktop-tax-filing-page-scroll");
     ASSERT_NE(scroll, nullptr);
     EVENTUALLY_TRUE(scroll->verticalScrollBar()->maximum() > 60, 3000);
-    kestrin::testing::waitToRuleOut(100);  // the redraw after the resize has settled
     auto *box = find<QCheckBox>("desktop-tax-filing-select-t1");
     ASSERT_NE(box, nullptr);
     QApplication::setActiveWindow(centre.get());
@@ -550,6 +549,11 @@ TEST_F(TaxFilingTab, APollRedrawsOnlyWhatChangedAndKeepsTheFocusAndThePlace)
     box->setFocus(Qt::TabFocusReason);
     ASSERT_EQ(QApplication::focusWidget(), box);
     scroll->verticalScrollBar()->setValue(40);
+    // Every place the page is moved to from here on: a redraw never moves it, not even for a moment,
+    // and never puts back a place it read before the user moved on.
+    QList<int> placesTaken;
+    QObject::connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, centre.get(),
+                     [&placesTaken](int value) { placesTaken << value; });
     QWidget *keptRow = find("desktop-tax-filing-row-t3");
     QWidget *header = find("desktop-tax-filing-header");
     ASSERT_NE(keptRow, nullptr);
@@ -562,17 +566,18 @@ TEST_F(TaxFilingTab, APollRedrawsOnlyWhatChangedAndKeepsTheFocusAndThePlace)
     tasks[3]["payableAmount"] = 90;
     waitForTask(state.loadFilingWorkbench(true));
     EVENTUALLY_EQ(text("desktop-tax-filing-figure-t4"), QStringLiteral("90.00 元"), 3000);
-    kestrin::testing::waitToRuleOut(50);  // the coalesced redraw has run
     EXPECT_EQ(QApplication::focusWidget(), box);
     EXPECT_EQ(find("desktop-tax-filing-row-t3"), keptRow);
     EXPECT_EQ(find("desktop-tax-filing-header"), header);
     EXPECT_EQ(scroll->verticalScrollBar()->value(), 40);
+    EXPECT_EQ(placesTaken, QList<int>{});
 
     // A redrawn row gives the focus back to the same control in it.
     state.toggleTaskSelection(state.tasks().value(0), true);
     EVENTUALLY_TRUE(find<QCheckBox>("desktop-tax-filing-select-t1") && find<QCheckBox>("desktop-tax-filing-select-t1")->isChecked(), 3000);
     EXPECT_EQ(QApplication::focusWidget(), find<QCheckBox>("desktop-tax-filing-select-t1"));
     EXPECT_EQ(find("desktop-tax-filing-row-t3"), keptRow);
+    EXPECT_EQ(placesTaken, QList<int>{});  // the focused row that went never pulled another into view
 }
 
 // A payment whose answer was lost is labelled unknown, not started; the tab's 刷新 (the control its

@@ -141,7 +141,7 @@ protected:
 TEST_F(FileBubbleWidgetTest, ACachedFileShowsTheEyeAndAnUnsentOneTakesNoTap)
 {
     const ChatMessage message = fileBubbleMessage();
-    fakes::waitForTask(cache.putBytes("%PDF-1.4", backend::mediaCacheFileName(QStringLiteral("scope-a"), *message.url),
+    fakes::finishTask(cache.putBytes("%PDF-1.4", backend::mediaCacheFileName(QStringLiteral("scope-a"), *message.url),
                                       QStringLiteral("pdf")));
     QWidget window;
     auto *bubble = new FileMessageBubble(message, QStringLiteral("scope-a"), true, 1280, &cache, &window);

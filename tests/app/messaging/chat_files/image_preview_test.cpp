@@ -99,7 +99,7 @@ TEST(ImageMessagePreview, PicturesAreDecodedAtTheSizeTheyAreShownNotAtFullSize)
     ChatMessage message = imagePreviewMessage(url);
     const QString key = imageCanvasCacheFileName(scope, message);
     backend::MediaCache &cache = backend::MediaCache::shared();
-    fakes::waitForTask(cache.putBytes(imagePreviewJpeg(QSize(2400, 1600)), key, QStringLiteral("jpg")));
+    fakes::finishTask(cache.putBytes(imagePreviewJpeg(QSize(2400, 1600)), key, QStringLiteral("jpg")));
     {
         // The preview: fitted into its largest picture area, 1000 × 710.
         ImageMessagePreviewBody body(message, scope);

@@ -170,7 +170,7 @@ TEST_F(PayrollPageTest, AMonthWithoutARecordShowsTheEmptyStateBesideTrendAndHist
     const int paints = canvas->paintCount();
     EXPECT_GT(paints, 0);
     // A reload with the same history keeps the picture.
-    waitForTask(page->state().loadPayrollSheet());
+    EXPECT_TRUE(waitForTask(page->state().loadPayrollSheet()));
     kestrin::testing::waitToRuleOut(50);
     EXPECT_EQ(canvas->paintCount(), paints);
 

@@ -94,7 +94,7 @@ TEST(PartyDetailPage, PartySectionsHiddenItemsAndOpeningAContract)
     ASSERT_TRUE(waitLoaded(opened));
     EXPECT_EQ(opened->data().detail["id"], 6);
     host.stack->pop(opened);
-    QTest::qWait(20);
+    EVENTUALLY_TRUE(host.top() == page, 2000);
 
     // The determined contract's 查看 opens its contract page.
     list = findIn<PaintedCardList>(page, "desktop-business-determined-list");
@@ -188,7 +188,7 @@ TEST(ContractDetailPage, QuickEntriesExecutionAndEditing)
     EXPECT_EQ(detail->kind(), kestrin::ui::BusinessDetailKind::project);
     EXPECT_EQ(detail->title(), "项目三");  // the largest amount comes first
     host.stack->pop(host.top());
-    QTest::qWait(20);
+    EVENTUALLY_TRUE(host.top() == page, 2000);
 
     // An execution card's 查看 opens the business detail as well.
     auto *view = page->findChild<QPushButton *>("desktop-business-execution-view");
@@ -196,7 +196,7 @@ TEST(ContractDetailPage, QuickEntriesExecutionAndEditing)
     QTest::mouseClick(view, Qt::LeftButton);
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return host.top() != page; }, 2000));
     host.stack->pop(host.top());
-    QTest::qWait(20);
+    EVENTUALLY_TRUE(host.top() == page, 2000);
 
     // A collaboration tile opens the contract's collaboration list (compact, every scope, its
     // source as the filter) with the contract number as its title.

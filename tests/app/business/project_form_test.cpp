@@ -12,6 +12,7 @@
 #include "app/ui/format/clock.h"
 
 #include <QCalendarWidget>
+#include <QPointer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QInputMethodEvent>
@@ -50,8 +51,9 @@ void pickProjectDialogDate(QWidget *field, const QDate &day)
     EXPECT_EQ(calendar->minimumDate(), QDate(2020, 1, 1));
     EXPECT_EQ(calendar->selectedDate(), QDate(2026, 7, 1));  // today, as nothing is set yet
     calendar->setSelectedDate(day);
+    const QPointer<QWidget> picker = dialog;
     QTest::mouseClick(dialog->findChild<QPushButton *>("date-picker-confirm"), Qt::LeftButton);
-    QTest::qWait(20);
+    EVENTUALLY_TRUE(!picker || !picker->isVisible(), 2000);
 }
 
 // The title of the card that holds "新增里程碑" in its header.
@@ -350,7 +352,7 @@ TEST(ProjectFormPageTest, LateRepliesForAnEarlierChoiceAreDropped)
     chooseFormEntry(contract, 14);
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return server.requestsTo("/biz/receivable-plan/page").size() == 1; }, 3000));
     chooseFormEntry(customer, 2);
-    QTest::qWait(700);
+    kestrin::testing::waitToRuleOut(700);  // the dropped prefill's answer (400 ms late) has come and changes nothing
     auto *form = qobject_cast<ProjectFormPage *>(page);
     ASSERT_EQ(form->planSection()->drafts().rows().size(), 1);
     EXPECT_TRUE(form->planSection()->drafts().rows()[0].planAmount.isZero());

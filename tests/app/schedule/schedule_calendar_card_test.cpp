@@ -45,7 +45,6 @@ struct CardFixture {
     {
         card->setHost(withClient ? scheduleClient(server) : nullptr, QStringLiteral("k"), 0);
         EXPECT_TRUE(kestrin::testing::waitFor([&] { return !card->state().loading(); }, 3000));
-        QTest::qWait(50);
     }
     QWidget *find(const QString &key) const { return shown(card, key); }
     QString text(const QString &key) const

@@ -187,6 +187,8 @@ TEST(ContractDetailPage, QuickEntriesExecutionAndEditing)
     ASSERT_NE(detail, nullptr);
     EXPECT_EQ(detail->kind(), kestrin::ui::BusinessDetailKind::project);
     EXPECT_EQ(detail->title(), "项目三");  // the largest amount comes first
+    // Its own reads are over before it goes, so none of them is counted as a load of the contract.
+    EVENTUALLY_TRUE(!detail->loading(), 3000);
     host.stack->pop(host.top());
     EVENTUALLY_TRUE(host.top() == page, 2000);
 
@@ -195,6 +197,9 @@ TEST(ContractDetailPage, QuickEntriesExecutionAndEditing)
     ASSERT_NE(view, nullptr);
     QTest::mouseClick(view, Qt::LeftButton);
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return host.top() != page; }, 2000));
+    auto *execution = qobject_cast<BusinessDetailPage *>(host.top());
+    ASSERT_NE(execution, nullptr);
+    EVENTUALLY_TRUE(!execution->loading(), 3000);
     host.stack->pop(host.top());
     EVENTUALLY_TRUE(host.top() == page, 2000);
 

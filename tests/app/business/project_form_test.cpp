@@ -77,9 +77,9 @@ TEST(ProjectFormPageTest, MilestoneDatesAndEmployeeReload)
 
     pickProjectDialogDate(findIn<QWidget>(page, "milestone-start-0"), QDate(2026, 8, 3));
     pickProjectDialogDate(findIn<QWidget>(page, "milestone-end-0"), QDate(2026, 9, 30));
-    const auto labels = findIn<QWidget>(page, "milestone-card-0")->findChildren<QLabel *>();
-    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(),
-                            [](QLabel *l) { return l->text() == "未指定责任人 · 计划结束 2026-09-30"; }));
+    EVENTUALLY_TRUE(std::ranges::any_of(findIn<QWidget>(page, "milestone-card-0")->findChildren<QLabel *>(),
+                                        [](QLabel *l) { return l->text() == "未指定责任人 · 计划结束 2026-09-30"; }),
+                    2000);
 
     // The refresh shows the ring while it runs, then offers the address book as it is now.
     server.employees.append(json(R"({"employeeId":8,"displayName":"赵工","deptName":"","positionName":"测试"})"));
@@ -198,7 +198,7 @@ TEST(ProjectFormPageTest, EditRulesFollowTheStatuses)
     EXPECT_FALSE(findIn<QLineEdit>(running, "project-name")->isEnabled());
     EXPECT_TRUE(findIn<QComboBox>(running, "project-manager")->isEnabled());
     EXPECT_FALSE(running->planSection()->isEnabled());
-    QTest::qWait(300);
+    QTest::qWait(300);  // only the saved screenshot waits on this pause
     kestrin::testing::saveScreenshot(&host.window, "project-form-execution");
     EXPECT_TRUE(findIn<QLineEdit>(running, "milestone-name-0")->isEnabled());
     auto *milestoneTitle = milestoneSectionTitle(running);

@@ -81,7 +81,7 @@ TEST(ScheduleCalendarCard, HeaderInOneRowFrom720AndPanelsSideBySideFrom840)
             EXPECT_EQ(day->geometry().top() - calendar->geometry().bottom() - 1, 12);
     }
     f.card->setFixedWidth(1000);
-    QTest::qWait(30);
+    QTest::qWait(30);  // only the saved screenshot waits on this pause
     kestrin::testing::saveScreenshot(f.card, QStringLiteral("schedule-calendar-card-month"));
 }
 

@@ -329,7 +329,7 @@ TEST_F(FileBubbleListTest, TheListShowsTheFileBubbleAndATapDownloads)
     const MessageBubbleInput input = delegate->bubbleInput(1, list->viewport()->width());
     EXPECT_EQ(layoutChatMessageRow(input, list->viewport()->width()).bubble.width(), 316);
 
-    QTest::qWait(50);
+    QTest::qWait(50);  // only the saved screenshot waits on this pause
     kestrin::testing::saveScreenshot(&conversation, QStringLiteral("conversation-file-bubble"));
     const QRect rowRect = list->visualRect(row);
     ASSERT_FALSE(rowRect.isNull());

@@ -175,7 +175,7 @@ TEST(ImageMessagePreview, DesktopDialogHasItsSizeTitleAndCloseButton)
     auto *close = dialog->findChild<QPushButton *>(QStringLiteral("desktop-message-image-preview-close"));
     ASSERT_NE(close, nullptr);
     EXPECT_EQ(close->text(), QStringLiteral("关闭预览"));
-    QTest::qWait(30);
+    QTest::qWait(30);  // only the saved screenshot waits on this pause
     kestrin::testing::saveScreenshot(dialog, QStringLiteral("message-image-preview-desktop"));
     QTest::mouseClick(close, Qt::LeftButton);
     EVENTUALLY_TRUE(closed, 2000);

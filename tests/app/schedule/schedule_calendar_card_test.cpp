@@ -45,6 +45,8 @@ struct CardFixture {
     {
         card->setHost(withClient ? scheduleClient(server) : nullptr, QStringLiteral("k"), 0);
         EXPECT_TRUE(kestrin::testing::waitFor([&] { return !card->state().loading(); }, 3000));
+        // Added to a shown window, the card shows itself from the event loop.
+        EXPECT_TRUE(kestrin::testing::waitFor([&] { return card->isVisible(); }));
     }
     QWidget *find(const QString &key) const { return shown(card, key); }
     QString text(const QString &key) const

@@ -62,7 +62,8 @@ TEST_F(ChronicleEditorView, WritesAMomentWithMoodAndTags)
     int chosen = 1;
     for (const char *tag : {"家人", "读书", "散步"}) {
         click(QStringLiteral("desktop-chronicle-tag-") + QString::fromUtf8(tag));
-        EVENTUALLY_EQ(textOf("desktop-chronicle-tag-count"), QStringLiteral("%1/4").arg(++chosen), 3000);
+        const QString count = QStringLiteral("%1/4").arg(++chosen);
+        EVENTUALLY_EQ(textOf("desktop-chronicle-tag-count"), count, 3000);
     }
     click("desktop-chronicle-tag-朋友");
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return (textOf("desktop-chronicle-tag-count")) == ("4/4"); }));

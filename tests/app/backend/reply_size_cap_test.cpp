@@ -53,6 +53,23 @@ struct Outcome
     std::optional<ApiException> error;
 };
 
+// Floods the endless answer of the request running into outcome while this thread is busy, then
+// reads on: the request fails with the cap's text, and the client stops taking the body in.
+void expectTheFloodStoppedAtTheCap(FloodingHttpServer &flood, const Outcome &outcome)
+{
+    EVENTUALLY_TRUE(flood.headWritten(), kWaitCeilingMs);
+    flood.flood();
+    busyWhileTheServerWrites(flood);
+    EXPECT_LT(flood.bodyBytesWritten(), kFarPastTheCaps);
+    // Reading up to the cap takes as long as the machine lets the client read: the wait goes on
+    // while the server still gets bytes out, and no further than far past the caps.
+    EVENTUALLY_TRUE_WHILE_PROGRESSING(outcome.finished, flood.bodyBytesWritten(), kFarPastTheCaps);
+    ASSERT_TRUE(outcome.error);
+    EXPECT_EQ(outcome.error->message(), QString::fromUtf8(kReplyTooLargeText));
+    EVENTUALLY_TRUE_WHILE_PROGRESSING(flood.clientClosed(), flood.bodyBytesWritten(), kFarPastTheCaps);
+    EXPECT_LT(flood.bodyBytesWritten(), kFarPastTheCaps);
+}
+
 QCoro::Task<> getInto(ApiClientPtr client, QString path, std::shared_ptr<Outcome> outcome)
 {
     try {
@@ -87,17 +104,7 @@ TEST(ReplySizeCap, AnAnswerBeyondTheCapFailsWithItsTextAndIsNotTakenIn)
         const auto client = kestrin::testing::loopbackClient(flood.baseUrl().toString());
         const auto outcome = std::make_shared<Outcome>();
         getInto(client, QStringLiteral("/records"), outcome);
-        EVENTUALLY_TRUE(flood.headWritten(), kWaitCeilingMs);
-        flood.flood();
-        busyWhileTheServerWrites(flood);
-        EXPECT_LT(flood.bodyBytesWritten(), kFarPastTheCaps);
-        // Reading up to the cap takes as long as the machine lets the client read: the wait goes
-        // on while the server still gets bytes out, and no further than far past the caps.
-        EVENTUALLY_TRUE_WHILE_PROGRESSING(outcome->finished, flood.bodyBytesWritten(), kFarPastTheCaps);
-        ASSERT_TRUE(outcome->error);
-        EXPECT_EQ(outcome->error->message(), QString::fromUtf8(kReplyTooLargeText));
-        EVENTUALLY_TRUE_WHILE_PROGRESSING(flood.clientClosed(), flood.bodyBytesWritten(), kFarPastTheCaps);
-        EXPECT_LT(flood.bodyBytesWritten(), kFarPastTheCaps);
+        ASSERT_NO_FATAL_FAILURE(expectTheFloodStoppedAtTheCap(flood, *outcome));
     }
     // At the cap it is read whole.
     {
@@ -136,14 +143,7 @@ TEST(ReplySizeCap, AnUploadsAnswerBeyondTheCapFailsWithItsTextAndIsNotTakenIn)
     const auto client = kestrin::testing::loopbackClient(flood.baseUrl().toString());
     const auto outcome = std::make_shared<Outcome>();
     uploadInto(client, outcome);
-    EVENTUALLY_TRUE(flood.headWritten(), kWaitCeilingMs);
-    flood.flood();
-    busyWhileTheServerWrites(flood);
-    EXPECT_LT(flood.bodyBytesWritten(), kFarPastTheCaps);
-    EVENTUALLY_TRUE_WHILE_PROGRESSING(outcome->finished, flood.bodyBytesWritten(), kFarPastTheCaps);
-    ASSERT_TRUE(outcome->error);
-    EXPECT_EQ(outcome->error->message(), QString::fromUtf8(kReplyTooLargeText));
-    EVENTUALLY_TRUE_WHILE_PROGRESSING(flood.clientClosed(), flood.bodyBytesWritten(), kFarPastTheCaps);
+    ASSERT_NO_FATAL_FAILURE(expectTheFloodStoppedAtTheCap(flood, *outcome));
     EXPECT_LT(flood.bodyBytesWritten(), kApiReplyCap + kConnectionHolds);
 }
 

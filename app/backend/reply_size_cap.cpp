@@ -61,6 +61,10 @@ void capReplySize(QNetworkReply *reply, qint64 capBytes)
     reply->setProperty(kSizeCapProperty, QVariant::fromValue<QObject *>(cap));
     if (reply->readBufferSize() == 0 || reply->readBufferSize() > kCappedReadAheadBytes)
         reply->setReadBufferSize(kCappedReadAheadBytes);
+    // A request with a body starts inside post(), and a limit that reaches the network layer before
+    // it has begun the reply is dropped there: once the request is out it is given again, before the
+    // answer can come.
+    QObject::connect(reply, &QNetworkReply::requestSent, cap, [reply] { reply->setReadBufferSize(reply->readBufferSize()); });
     QObject::connect(reply, &QNetworkReply::metaDataChanged, cap, [reply, cap] {
         bool known = false;
         const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);

@@ -68,11 +68,10 @@ QCoro::Task<> settleInto(QCoro::Task<T> task, std::shared_ptr<TaskSlot<T>> slot)
 
 } // namespace detail
 
-// file and line default to the caller's, which name the wait in the failure. A limit written at the
-// call is kept only where it is above the ceiling (see waitFor).
+namespace detail {
+
 template<typename T>
-T waitForTask(QCoro::Task<T> task, int limitMs = kestrin::testing::kWaitCeilingMs, const char *file = __builtin_FILE(),
-              int line = __builtin_LINE())
+T runTaskToItsEnd(QCoro::Task<T> task, int limitMs, const char *file, int line)
 {
     limitMs = std::max(limitMs, kestrin::testing::kWaitCeilingMs);
     auto slot = std::make_shared<detail::TaskSlot<T>>();
@@ -96,6 +95,36 @@ T waitForTask(QCoro::Task<T> task, int limitMs = kestrin::testing::kWaitCeilingM
         std::rethrow_exception(slot->error);
     if constexpr (!std::is_void_v<T>)
         return std::move(*slot->value);
+}
+
+} // namespace detail
+
+// file and line default to the caller's, which name the wait in the failure. A limit written at the
+// call is kept only where it is above the ceiling (see waitFor). A task's result (whether something
+// happened, what came back) is never dropped unread: a set-up step whose result does not matter says
+// so at the call.
+template<typename T>
+    requires(!std::is_void_v<T>)
+[[nodiscard]] T waitForTask(QCoro::Task<T> task, int limitMs = kestrin::testing::kWaitCeilingMs,
+                            const char *file = __builtin_FILE(), int line = __builtin_LINE())
+{
+    return detail::runTaskToItsEnd<T>(std::move(task), limitMs, file, line);
+}
+
+inline void waitForTask(QCoro::Task<> task, int limitMs = kestrin::testing::kWaitCeilingMs,
+                        const char *file = __builtin_FILE(), int line = __builtin_LINE())
+{
+    detail::runTaskToItsEnd<void>(std::move(task), limitMs, file, line);
+}
+
+// Runs the task to its end and rethrows its failure as waitForTask does, for a task run for what it
+// does (what it sends or stores) or for how it fails: what it returns when it succeeds is not looked
+// at. Never for a task whose result says whether the thing under test worked: assert that instead.
+template<typename T>
+void finishTask(QCoro::Task<T> task, int limitMs = kestrin::testing::kWaitCeilingMs,
+                          const char *file = __builtin_FILE(), int line = __builtin_LINE())
+{
+    detail::runTaskToItsEnd<T>(std::move(task), limitMs, file, line);
 }
 
 } // namespace kestrin::fakes

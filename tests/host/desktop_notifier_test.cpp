@@ -174,7 +174,7 @@ TEST_F(DesktopNotifierTest, AWithdrawnOrClosedNotificationCannotBeClicked)
     EXPECT_EQ(server->notifications.back().replacesId, 0u);
     const uint id = 102;
     server->emitSignal(QStringLiteral("NotificationClosed"), {id, uint(1)});
-    QTest::qWait(200);
+    QTest::qWait(200);  // the close is handled on its own before the click comes
     server->emitSignal(QStringLiteral("ActionInvoked"), {id, QStringLiteral("default")});
     kestrin::testing::waitToRuleOut(200);
     EXPECT_EQ(clicks.count(), 0);

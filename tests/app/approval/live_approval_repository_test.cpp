@@ -52,8 +52,8 @@ QString queryText(const kestrin::fakes::FakeRequest &request)
 
 TEST_F(LiveApprovalRepositoryTest, ListQueryKeepsOrderAndSendsTheKeywordUntrimmedOnlyWhenNotBlank)
 {
-    waitForTask(repository.fetchApprovalPage(ApprovalBucket::initiated, QStringLiteral("  差旅 "), 2));
-    waitForTask(repository.fetchApprovalPage(ApprovalBucket::cc, QStringLiteral("   "), 0));
+    kestrin::fakes::finishTask(repository.fetchApprovalPage(ApprovalBucket::initiated, QStringLiteral("  差旅 "), 2));
+    kestrin::fakes::finishTask(repository.fetchApprovalPage(ApprovalBucket::cc, QStringLiteral("   "), 0));
     const auto initiated = workflow.requestsTo(QStringLiteral("/workflow/instance/my-initiated"));
     ASSERT_EQ(initiated.size(), 1);
     EXPECT_EQ(queryText(initiated[0]), QStringLiteral("pageNumber=2&pageSize=20&keyword=  差旅 "));

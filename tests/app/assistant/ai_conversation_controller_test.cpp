@@ -310,7 +310,7 @@ TEST_F(AiControllerTest, RenameSendsNothingForTheSameOrABlankTitle)
     ASSERT_EQ(ai.requestsOf(QStringLiteral("rename")).size(), 1);
     EXPECT_EQ(ai.requestsOf(QStringLiteral("rename"))[0].body, QByteArray(R"({"title":"新名字"})"));
     EXPECT_EQ(pane().conversations[0].title, "新名字");
-    EXPECT_THROW(fakes::waitForTask(AiRepository(centre->repository()).renameAiConversation(5, QStringLiteral(" "))),
+    EXPECT_THROW(fakes::finishTask(AiRepository(centre->repository()).renameAiConversation(5, QStringLiteral(" "))),
                  backend::ApiException);
     EXPECT_EQ(ai.requestsOf(QStringLiteral("rename")).size(), 1);
 }

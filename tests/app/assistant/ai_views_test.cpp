@@ -370,7 +370,7 @@ TEST_F(AiViewsTest, ManyDeltasRunOneScrollAnimationAndOneFollowAtATime)
     for (int i = 0; i < 30; ++i) {
         held->writeChunk(FakeAiBackend::event("delta", Json{{"delta", "一行较长的回复文字，让列表不断变高。第" + std::to_string(i) + "段"}}));
         for (int wait = 0; wait < 4; ++wait) {
-            QTest::qWait(10);
+            QTest::qWait(10);  // samples taken while the stream goes on
             most = std::max(most, runningAnimations());
             mostTimers = std::max(mostTimers, queuedTimers());
         }
@@ -457,7 +457,7 @@ TEST_F(AiViewsTest, AStreamedReplyLeavesOnScreenWhatAFreshPaintShows)
             const std::string piece = "第" + std::to_string(sent) + "段：预算执行情况良好，合同回款按计划推进，";
             expected += QString::fromStdString(piece);
             held->writeChunk(FakeAiBackend::event("delta", Json{{"delta", piece}}));
-            QTest::qWait(20);
+            QTest::qWait(20);  // the pieces arrive apart, as a stream's do
         }
         EVENTUALLY_TRUE(list->rows().size() == 2 && list->rows().last()->bubbleText() == expected, 3000);
         EVENTUALLY_TRUE(!list->isFollowingEnd(), 5000);

@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace kestrin::backend;
 using namespace kestrin::backend::testing;
 using kestrin::fakes::FakeBackend;
@@ -73,7 +75,7 @@ TEST_F(ApiClientTest, SendsPathUnderContextPathWithKeptQueryAndRoadHeaders)
                        {QStringLiteral("X-Empty"), QStringLiteral("  ")},
                        {QStringLiteral("Accept"), QStringLiteral("text/plain")}});
 
-    waitForTask(getJson(*api, QStringLiteral("/workflow/task/todo"),
+    kestrin::fakes::finishTask(getJson(*api, QStringLiteral("/workflow/task/todo"),
                            {{QStringLiteral("keyword"), QStringLiteral("  审批 a+b ")},
                             {QStringLiteral("blank"), QStringLiteral("   ")},
                             {QStringLiteral("absent"), std::nullopt},
@@ -101,7 +103,7 @@ TEST_F(ApiClientTest, BlankTokenAndTenantAreNotSentAndAnAllBlankQueryKeepsThePat
 {
     backend.envelope("GET", "/files", nlohmann::ordered_json::object());
     auto api = client(QStringLiteral("   "), QString());
-    waitForTask(getJson(*api, QStringLiteral("files?scope=own"), {{QStringLiteral("k"), QStringLiteral(" ")}}));
+    kestrin::fakes::finishTask(getJson(*api, QStringLiteral("files?scope=own"), {{QStringLiteral("k"), QStringLiteral(" ")}}));
 
     const FakeRequest request = backend.requests().first();
     EXPECT_EQ(request.rawTarget, "/harbor/files?scope=own");
@@ -124,11 +126,11 @@ TEST_F(ApiClientTest, JsonBodiesKeepKeyOrderAndNumberKindsByteForByte)
     body["amount"] = 3.0;
     body["comment"] = nullptr;
     body["nextApprovers"] = {"u1", 2};
-    waitForTask(postJson(*api, QStringLiteral("/workflow/instance/start"), {}, body));
-    waitForTask(putJson(*api, QStringLiteral("/biz/contract"), nlohmann::ordered_json{{"z", 1}, {"a", 2}}));
-    waitForTask(patchJson(*api, QStringLiteral("/schedule/1"), nlohmann::ordered_json{{"done", true}}));
-    waitForTask(postJson(*api, QStringLiteral("/action/submit-approval")));
-    waitForTask(deleteJson(*api, QStringLiteral("/auth/logout"), {{QStringLiteral("all"), QStringLiteral("1")}}));
+    kestrin::fakes::finishTask(postJson(*api, QStringLiteral("/workflow/instance/start"), {}, body));
+    kestrin::fakes::finishTask(putJson(*api, QStringLiteral("/biz/contract"), nlohmann::ordered_json{{"z", 1}, {"a", 2}}));
+    kestrin::fakes::finishTask(patchJson(*api, QStringLiteral("/schedule/1"), nlohmann::ordered_json{{"done", true}}));
+    kestrin::fakes::finishTask(postJson(*api, QStringLiteral("/action/submit-approval")));
+    kestrin::fakes::finishTask(deleteJson(*api, QStringLiteral("/auth/logout"), {{QStringLiteral("all"), QStringLiteral("1")}}));
 
     const auto requests = backend.requests();
     ASSERT_EQ(requests.size(), 5);
@@ -345,7 +347,7 @@ template <typename T>
 bool answerLostIn(QCoro::Task<T> task)
 {
     try {
-        waitForTask(std::move(task));
+        kestrin::fakes::finishTask(std::move(task));
     } catch (...) {
         return isAnswerLost(std::current_exception());
     }
@@ -488,7 +490,11 @@ TEST_F(ApiClientTest, ConnectStageTimesOutWhenTheConnectionIsNeverAccepted)
         fillers.push_back(std::make_unique<QTcpSocket>());
         fillers.back()->connectToHost(QHostAddress::LocalHost, port);
     }
-    QTest::qWait(100);
+    // A queue of length 0 holds one finished handshake; once a filler sits in it, later attempts
+    // (the other fillers' and the client's) get no answer.
+    EVENTUALLY_TRUE(std::any_of(fillers.cbegin(), fillers.cend(),
+                                [](const auto &filler) { return filler->state() == QAbstractSocket::ConnectedState; }),
+                    2000);
 
     auto api = newApiClient(QStringLiteral("http://127.0.0.1:%1/harbor").arg(port));
     api->setTimeouts(kestrin::testing::shortHeadTimeouts(300));
@@ -508,14 +514,14 @@ TEST_F(ApiClientTest, KeepAliveConnectionsAreReusedUntilThePoolIdlesOut)
     backend.envelope("GET", "/a", 1);
     auto api = client();
     for (int i = 0; i < 3; ++i)
-        waitForTask(getJson(*api, QStringLiteral("/a")));
+        kestrin::fakes::finishTask(getJson(*api, QStringLiteral("/a")));
     EXPECT_EQ(backend.connectionCount(), 1);
 
     ApiTimeouts timeouts = loopbackTimeouts();
     timeouts.poolIdleMs = 300;
     api->setTimeouts(timeouts);
     EVENTUALLY_EQ(backend.openConnectionCount(), 0, 500);
-    waitForTask(getJson(*api, QStringLiteral("/a")));
+    kestrin::fakes::finishTask(getJson(*api, QStringLiteral("/a")));
     EXPECT_EQ(backend.connectionCount(), 2);
 }
 
@@ -533,7 +539,7 @@ TEST_F(ApiClientTest, CookiesOfAResponseAreCollectedButNeverKept)
     const QList<QPair<QString, QString>> expected = {{"U", "upper"}, {"u", "tok-1"}};
     EXPECT_EQ(reply.cookies->cookies, expected);
 
-    waitForTask(sendRequest(*api, "POST", QStringLiteral("/login"), nlohmann::ordered_json::object(), {}));
+    kestrin::fakes::finishTask(sendRequest(*api, "POST", QStringLiteral("/login"), nlohmann::ordered_json::object(), {}));
     EXPECT_FALSE(backend.requests().last().headers.contains("cookie"));
 
     backend.respond("POST", "/list", FakeResponse::json(nlohmann::ordered_json::array()));

@@ -25,7 +25,7 @@ template<typename T>
 std::optional<ApiException> failureOf(QCoro::Task<T> task, const char *file = __builtin_FILE(), int line = __builtin_LINE())
 {
     try {
-        kestrin::fakes::waitForTask(std::move(task), kestrin::testing::kWaitCeilingMs, file, line);
+        kestrin::fakes::finishTask(std::move(task), kestrin::testing::kWaitCeilingMs, file, line);
     } catch (const ApiException &error) {
         return error;
     }
@@ -37,7 +37,7 @@ template<typename T>
 std::exception_ptr exceptionOf(QCoro::Task<T> task, const char *file = __builtin_FILE(), int line = __builtin_LINE())
 {
     try {
-        kestrin::fakes::waitForTask(std::move(task), kestrin::testing::kWaitCeilingMs, file, line);
+        kestrin::fakes::finishTask(std::move(task), kestrin::testing::kWaitCeilingMs, file, line);
     } catch (...) {
         return std::current_exception();
     }

@@ -92,7 +92,7 @@ TEST_F(ChangeLedgerTest, AChangeIsHeldUntilItsAnswerAndASecondSendGoesNowhere)
     EXPECT_EQ(backend.requestsTo(QStringLiteral("/red/confirm")).size(), 1);
 
     answer();
-    kestrin::fakes::waitForTask(std::move(first));
+    kestrin::fakes::finishTask(std::move(first));
     EXPECT_FALSE(ledger().isHeld(kKey));
 }
 
@@ -221,7 +221,7 @@ TEST_F(ChangeLedgerTest, AnOutcomeWhosePageWentIsToldOverTheWindow)
     auto task = confirm(api, &page);
     waitForRequest();
     answer();
-    kestrin::fakes::waitForTask(std::move(task));
+    kestrin::fakes::finishTask(std::move(task));
     EXPECT_EQ(told.size(), 0);
 }
 
@@ -282,13 +282,13 @@ TEST(ChangeRoad, TheTestBuildRefusesAChangeThatNamesNothing)
     backend.envelope("POST", QStringLiteral("/x"), Json::object());
     const ApiClientPtr api = kestrin::testing::loopbackClient(backend.baseUrl());
     const int before = unnamedChangeRefusals();
-    EXPECT_THROW(kestrin::fakes::waitForTask(sendRequest(*api, "POST", QStringLiteral("/x"), std::nullopt, {})),
+    EXPECT_THROW(kestrin::fakes::finishTask(sendRequest(*api, "POST", QStringLiteral("/x"), std::nullopt, {})),
                  StateError);
     EXPECT_EQ(backend.requestCount(), 0);
     // Counted: the run checks the count stays at what its own refusal tests expect.
     EXPECT_EQ(unnamedChangeRefusals(), before + 1);
     acknowledgeUnnamedChangeRefusals(1);
-    EXPECT_NO_THROW(kestrin::fakes::waitForTask(postRead(*api, QStringLiteral("/x"))));
+    EXPECT_NO_THROW(kestrin::fakes::finishTask(postRead(*api, QStringLiteral("/x"))));
 }
 
 TEST(ChangeRoad, ARecordShowsWhatWasSentOnlyWhenEveryFieldMatches)

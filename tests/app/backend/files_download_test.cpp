@@ -104,7 +104,7 @@ TEST_F(MediaDownloadTest, DownloadsWithProgressAndReusesTheFreshCopy)
 TEST_F(MediaDownloadTest, StaleEntryIsFetchedAgain)
 {
     server.route("GET", QStringLiteral("/a.txt"), FakeResponse::text("v1"));
-    waitForTask(cache->fetch(url(QStringLiteral("/a.txt")), QStringLiteral("k"), QStringLiteral("txt")));
+    kestrin::fakes::finishTask(cache->fetch(url(QStringLiteral("/a.txt")), QStringLiteral("k"), QStringLiteral("txt")));
     cache->setClock([] { return QDateTime::currentDateTimeUtc().addDays(13); });
     EXPECT_TRUE(cache->lookup(QStringLiteral("k")).has_value());
     cache->setClock([] { return QDateTime::currentDateTimeUtc().addDays(15); });
@@ -124,19 +124,19 @@ TEST_F(MediaDownloadTest, UnknownTotalGivesNoFractionAndFailuresLeaveNothing)
     chunked.chunkIntervalMs = 20;
     server.route("GET", QStringLiteral("/stream"), chunked);
     QList<std::optional<double>> fractions;
-    waitForTask(cache->download(url(QStringLiteral("/stream")), QStringLiteral("s"), QString(),
+    kestrin::fakes::finishTask(cache->download(url(QStringLiteral("/stream")), QStringLiteral("s"), QString(),
                                    [&](qint64 r, std::optional<qint64> t) { fractions.append(downloadFraction(r, t)); }));
     ASSERT_FALSE(fractions.isEmpty());
     for (const auto &fraction : fractions)
         EXPECT_FALSE(fraction.has_value());
 
     server.route("GET", QStringLiteral("/missing"), FakeResponse::text("gone", 404));
-    EXPECT_THROW(waitForTask(cache->download(url(QStringLiteral("/missing")), QStringLiteral("m"))), MediaDownloadError);
+    EXPECT_THROW(kestrin::fakes::finishTask(cache->download(url(QStringLiteral("/missing")), QStringLiteral("m"))), MediaDownloadError);
     EXPECT_FALSE(cache->lookup(QStringLiteral("m")).has_value());
     const int before = server.requestCount();
     for (const QString &bad : {QStringLiteral("file:///etc/passwd"), QStringLiteral("ftp://h/x"), QStringLiteral("::")}) {
         try {
-            waitForTask(cache->download(bad, QStringLiteral("b")));
+            kestrin::fakes::finishTask(cache->download(bad, QStringLiteral("b")));
             ADD_FAILURE() << "no failure for " << bad.toStdString();
         } catch (const StateError &error) {
             EXPECT_EQ(error.message(), "附件地址无效");
@@ -157,7 +157,7 @@ TEST_F(MediaDownloadTest, AnAnswerPastTheCapIsAbortedAndLeavesNothing)
     server.route("GET", QStringLiteral("/announced.jpg"), announced);
     server.route("GET", QStringLiteral("/streamed.jpg"), streamed);
     for (const QString &path : {QStringLiteral("/announced.jpg"), QStringLiteral("/streamed.jpg")}) {
-        EXPECT_THROW(waitForTask(cache->download(url(path), QStringLiteral("capped"), QStringLiteral("jpg"), {}, 3000)),
+        EXPECT_THROW(kestrin::fakes::finishTask(cache->download(url(path), QStringLiteral("capped"), QStringLiteral("jpg"), {}, 3000)),
                      MediaDownloadTooLarge)
             << path.toStdString();
         EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files).isEmpty()) << path.toStdString();

@@ -268,7 +268,7 @@ TEST_F(PreviewTest, SaveAsCopiesWithoutExecutePermissions)
     answerSaveDialog(QString(), &filter);
     EXPECT_FALSE(waitForTask(saveFileAs(&window, QStringLiteral("README"), std::nullopt, source)));
     EXPECT_TRUE(filter.contains(QStringLiteral("(*)")));
-    EXPECT_THROW(waitForTask(saveFileAs(&window, QStringLiteral("a"), std::nullopt, dir.filePath(QStringLiteral("x")))),
+    EXPECT_THROW(kestrin::fakes::finishTask(saveFileAs(&window, QStringLiteral("a"), std::nullopt, dir.filePath(QStringLiteral("x")))),
                  StateError);
 }
 

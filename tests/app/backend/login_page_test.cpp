@@ -446,11 +446,15 @@ TEST(LoginAgreementTest, AgreementCheckRecordsAndClearsTheConsent)
     root.show();
     ASSERT_TRUE(kestrin::testing::waitFor([&root] { return root.isReady(); }, 5000));
     // Declines the start-up consent dialog so that the page's own check is what records it.
-    QTest::qWait(50);
-    for (QWidget *top : QApplication::topLevelWidgets()) {
-        if (top->objectName() == QLatin1String("desktop-privacy-consent-dialog"))
-            static_cast<QDialog *>(top)->reject();
-    }
+    QDialog *consent = nullptr;
+    EVENTUALLY_TRUE((consent = [] {
+                        for (QWidget *top : QApplication::topLevelWidgets())
+                            if (top->objectName() == QLatin1String("desktop-privacy-consent-dialog") && top->isVisible())
+                                return static_cast<QDialog *>(top);
+                        return static_cast<QDialog *>(nullptr);
+                    }()) != nullptr,
+                    5000);
+    consent->reject();
     auto *page = root.findChild<LoginPage *>(QStringLiteral("desktop-login-page"));
     ASSERT_NE(page, nullptr);
     EXPECT_FALSE(page->agreementAccepted());

@@ -32,7 +32,7 @@ TEST(MediaCachePutTest, BytesAndFilesLandUnderTheKeyAndReplaceWhatWasHeld)
     EXPECT_FALSE(QFile::exists(first));  // one entry per key
     EXPECT_EQ(QFileInfo(second).size(), 3 * 1024 * 1024);
 
-    EXPECT_THROW(waitForTask(cache.putFile(dir.filePath(QStringLiteral("missing")), key)), MediaDownloadError);
+    EXPECT_THROW(kestrin::fakes::finishTask(cache.putFile(dir.filePath(QStringLiteral("missing")), key)), MediaDownloadError);
     EXPECT_EQ(cache.lookup(key), second);  // a failed put leaves the entry alone
 }
 
@@ -42,8 +42,8 @@ TEST(MediaCachePutTest, AShorterMaximumAgeMakesTheEntryStaleSooner)
     MediaCache cache(dir.path());
     QDateTime now = QDateTime::currentDateTimeUtc();
     cache.setClock([&] { return now; });
-    waitForTask(cache.putBytes("a", QStringLiteral("media-0000000a"), {}, 2));
-    waitForTask(cache.putBytes("b", QStringLiteral("media-0000000b")));
+    kestrin::fakes::finishTask(cache.putBytes("a", QStringLiteral("media-0000000a"), {}, 2));
+    kestrin::fakes::finishTask(cache.putBytes("b", QStringLiteral("media-0000000b")));
     now = now.addDays(3);
     EXPECT_FALSE(cache.lookup(QStringLiteral("media-0000000a")).has_value());
     EXPECT_TRUE(cache.lookup(QStringLiteral("media-0000000b")).has_value());

@@ -1,5 +1,5 @@
 // Answers are read within their caps: the request road's JSON answers (the backend's and the
-// tax-service platform's) and the shared picture download stop as soon as an announced length or
+// tax-service platform's), the answer to a multipart upload and the shared picture download stop as soon as an announced length or
 // the bytes that arrive pass the cap, and a reader that is busy never lets the network layer take
 // in far more behind its back.
 #include "support/loopback_timeouts.h"
@@ -7,6 +7,7 @@
 #include "app/backend/api_exception.h"
 #include "app/backend/app_errors.h"
 #include "app/backend/files/media_cache.h"
+#include "app/backend/multipart_upload.h"
 #include "app/backend/reply_size_cap.h"
 #include "app/backend/views/network_image_cache.h"
 #include "fakes/fake_http_server.h"
@@ -52,6 +53,23 @@ struct Outcome
     std::optional<ApiException> error;
 };
 
+// Floods the endless answer of the request running into outcome while this thread is busy, then
+// reads on: the request fails with the cap's text, and the client stops taking the body in.
+void expectTheFloodStoppedAtTheCap(FloodingHttpServer &flood, const Outcome &outcome)
+{
+    EVENTUALLY_TRUE(flood.headWritten(), kWaitCeilingMs);
+    flood.flood();
+    busyWhileTheServerWrites(flood);
+    EXPECT_LT(flood.bodyBytesWritten(), kFarPastTheCaps);
+    // Reading up to the cap takes as long as the machine lets the client read: the wait goes on
+    // while the server still gets bytes out, and no further than far past the caps.
+    EVENTUALLY_TRUE_WHILE_PROGRESSING(outcome.finished, flood.bodyBytesWritten(), kFarPastTheCaps);
+    ASSERT_TRUE(outcome.error);
+    EXPECT_EQ(outcome.error->message(), QString::fromUtf8(kReplyTooLargeText));
+    EVENTUALLY_TRUE_WHILE_PROGRESSING(flood.clientClosed(), flood.bodyBytesWritten(), kFarPastTheCaps);
+    EXPECT_LT(flood.bodyBytesWritten(), kFarPastTheCaps);
+}
+
 QCoro::Task<> getInto(ApiClientPtr client, QString path, std::shared_ptr<Outcome> outcome)
 {
     try {
@@ -86,17 +104,7 @@ TEST(ReplySizeCap, AnAnswerBeyondTheCapFailsWithItsTextAndIsNotTakenIn)
         const auto client = kestrin::testing::loopbackClient(flood.baseUrl().toString());
         const auto outcome = std::make_shared<Outcome>();
         getInto(client, QStringLiteral("/records"), outcome);
-        EVENTUALLY_TRUE(flood.headWritten(), kWaitCeilingMs);
-        flood.flood();
-        busyWhileTheServerWrites(flood);
-        EXPECT_LT(flood.bodyBytesWritten(), kFarPastTheCaps);
-        // Reading up to the cap takes as long as the machine lets the client read: the wait goes
-        // on while the server still gets bytes out, and no further than far past the caps.
-        EVENTUALLY_TRUE_WHILE_PROGRESSING(outcome->finished, flood.bodyBytesWritten(), kFarPastTheCaps);
-        ASSERT_TRUE(outcome->error);
-        EXPECT_EQ(outcome->error->message(), QString::fromUtf8(kReplyTooLargeText));
-        EVENTUALLY_TRUE_WHILE_PROGRESSING(flood.clientClosed(), flood.bodyBytesWritten(), kFarPastTheCaps);
-        EXPECT_LT(flood.bodyBytesWritten(), kFarPastTheCaps);
+        ASSERT_NO_FATAL_FAILURE(expectTheFloodStoppedAtTheCap(flood, *outcome));
     }
     // At the cap it is read whole.
     {
@@ -109,6 +117,34 @@ TEST(ReplySizeCap, AnAnswerBeyondTheCapFailsWithItsTextAndIsNotTakenIn)
         EXPECT_EQ(kestrin::fakes::waitForTask(getJson(*client, QStringLiteral("/full")))["data"].get<std::string>().size(),
                   size_t(kApiReplyCap - head.size() - tail.size()));
     }
+}
+
+QCoro::Task<> uploadInto(ApiClientPtr client, std::shared_ptr<Outcome> outcome)
+{
+    try {
+        UploadFilePart part;
+        part.fileName = QStringLiteral("note.txt");
+        part.bytes = QByteArrayLiteral("a small file");
+        std::vector<UploadFilePart> files;
+        files.push_back(std::move(part));
+        co_await uploadMultipart(*client, QStringLiteral("/file/upload"), {}, std::move(files));
+    } catch (const ApiException &error) {
+        outcome->error = error;
+    } catch (...) {
+    }
+    outcome->finished = true;
+}
+
+TEST(ReplySizeCap, AnUploadsAnswerBeyondTheCapFailsWithItsTextAndIsNotTakenIn)
+{
+    // The file goes out whole; its answer has no length and no end and comes while the window is busy.
+    FloodingHttpServer flood("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close",
+                             "{\"code\":0,\"data\":\"" + QByteArray(64 << 10, 'x'));
+    const auto client = kestrin::testing::loopbackClient(flood.baseUrl().toString());
+    const auto outcome = std::make_shared<Outcome>();
+    uploadInto(client, outcome);
+    ASSERT_NO_FATAL_FAILURE(expectTheFloodStoppedAtTheCap(flood, *outcome));
+    EXPECT_LT(flood.bodyBytesWritten(), kApiReplyCap + kConnectionHolds);
 }
 
 TEST(ReplySizeCap, APictureBeyondItsCapStopsAsItArrives)

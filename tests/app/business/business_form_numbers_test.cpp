@@ -259,7 +259,7 @@ TEST(BusinessFormNumbersTest, FiguresBeyondADoubleAreSentWithTheirOwnDigits)
     ReceivablePlanDraft plan;
     plan.planAmount = *Quantity::parse("12345678901234567.89");
     plan.planDate = QDate(2027, 1, 1);
-    waitForTask(kestrin::backend::postChange(*client, {{QStringLiteral("create:receivable-plan:numbers")}, QStringLiteral("保存回款计划"), {}},
+    kestrin::fakes::finishTask(kestrin::backend::postChange(*client, {{QStringLiteral("create:receivable-plan:numbers")}, QStringLiteral("保存回款计划"), {}},
                                              QStringLiteral("/biz/receivable-plan"), {},
                                              receivablePlanBody(plan, ReceivablePlanSource::contract(12, 3))));
     waitForTask(putSalesOrderAcceptance(

@@ -150,10 +150,11 @@ TEST(BusinessWorkbenchLoad, FailedPreviewKeepsOldPreviewAndStaleLoadIsDropped)
 TEST(BusinessWorkbenchLoad, PreviewThatNeverAnswersEndsInTheTimeoutText)
 {
     FakeBackend server;
-    server.handle("GET", "/biz/*", [](const FakeRequest &) { return FakeResponse::json(pageOf(0, 0, 0)); });
     FakeResponse silent;
     silent.neverAnswer = true;
-    server.respond("GET", "/biz/sales-order/page", silent);
+    // Every read of the preview goes unanswered: the short limit covers no read that would be
+    // answered, so a busy machine cannot time one out.
+    server.handle("GET", "/biz/*", [silent](const FakeRequest &) { return silent; });
     BusinessWorkbenchState state;
     state.setApiClient(quickClient(server, kestrin::testing::shortHeadTimeouts(1000)));
     waitForTask(state.load());

@@ -454,7 +454,7 @@ TEST(CollaborationListActions, ARowWhoseChangeIsHeldShowsItAndItsButtonRefuses)
     EXPECT_TRUE(snacks.takeShown(kestrin::backend::kChangeHeldInFlightText)) << snacks.shownList().toStdString();
 
     answer->cut();
-    EXPECT_THROW(waitForTask(std::move(registering)), kestrin::backend::AnswerLostError);
+    EXPECT_THROW(kestrin::fakes::finishTask(std::move(registering)), kestrin::backend::AnswerLostError);
     EXPECT_EQ(rows->rowModel()->item(1).buttonLabels(), QStringList{QStringLiteral("结果未知，正在核对")});
     clickButton(rows, 1, 0);
     EXPECT_TRUE(recorded.requests.isEmpty());

@@ -262,7 +262,7 @@ TEST(OptionPickerOrder, TheLatestStartedSearchDecides)
     keyword->setText("b");
     QTest::mouseClick(picker->findChild<QPushButton *>("option-picker-search"), Qt::LeftButton);  // search 3: fast
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return list->count() == 1 && list->item(0)->text() == "b3"; }, 2000));
-    QTest::qWait(450);
+    kestrin::testing::waitToRuleOut(450);  // the slow search's late answer has come and changes nothing
     EXPECT_EQ(list->item(0)->text(), "b3");
     keyword->setText("typed only");
     kestrin::testing::waitToRuleOut(50);

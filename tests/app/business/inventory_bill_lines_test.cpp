@@ -42,11 +42,6 @@ struct OpenBillForm
         for (int row = 0; row < lines; ++row)
             choose(form->lineRows()[row]->findChild<QComboBox *>("inventory-line-product"), "7");
     }
-    void saveAndSettle()
-    {
-        QTest::mouseClick(form->findChild<QPushButton *>("desktop-business-form-submit"), Qt::LeftButton);
-        QTest::qWait(100);
-    }
 };
 
 }  // namespace
@@ -108,8 +103,8 @@ TEST(InventoryBillLines, NumbersBeyondTheRangeNameTheirLineAndKeepTheForm)
         SCOPED_TRACE(c.quantity);
         typeInto(f.editor(1, "inventory-line-quantity"), c.quantity);
         typeInto(f.editor(1, "inventory-line-price"), c.price);
-        f.saveAndSettle();
-        EXPECT_EQ(snackText(f.form), c.message);
+        QTest::mouseClick(submit, Qt::LeftButton);
+        EVENTUALLY_EQ(snackText(f.form), c.message, 3000);
         EXPECT_EQ(f.s.top<InventoryBillFormPage>(), f.form);
         EXPECT_FALSE(f.form->state().saving);
         EXPECT_TRUE(submit->isEnabled());

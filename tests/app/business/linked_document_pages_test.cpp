@@ -119,8 +119,7 @@ TEST(LinkedDocumentPages, JournalRowsEmptyPanelsAndRetry)
     QTest::mouseClick(retry, Qt::LeftButton);
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return harness.texts().contains("FJ-1"); }, 3000));
     harness.waitSettled();
-    QTest::qWait(10);
-    EXPECT_EQ(harness.bannerText(), "");
+    EVENTUALLY_EQ(harness.bannerText(), "", 2000);
     const QStringList texts = harness.texts();
     for (const char *shown : {"流水号", "A-3", "IN", "1,234.50", "甲公司", "APPROVED", "审核人"})
         EXPECT_TRUE(texts.contains(shown)) << shown;

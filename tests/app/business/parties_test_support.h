@@ -54,7 +54,7 @@ struct PartiesHost
     ~PartiesHost()
     {
         stack->popToRoot();
-        QTest::qWait(20);
+        QTest::qWait(20);  // the popped pages end their pushes on the next turns of the loop
     }
 
     // Pushes the page and leaves the push running; its result lands in `result` (kept on the heap:

@@ -218,5 +218,5 @@ TEST(DetailLoads, RelatedQueriesAndFailingPagesEmptyOnlyTheirList)
     EXPECT_TRUE(data.salesOrders.isEmpty());
 
     server.failingPaths.insert("/biz/contract/5");
-    EXPECT_THROW(waitForTask(loadContractDetailData(client, 5)), kestrin::backend::ApiException);
+    EXPECT_THROW(kestrin::fakes::finishTask(loadContractDetailData(client, 5)), kestrin::backend::ApiException);
 }

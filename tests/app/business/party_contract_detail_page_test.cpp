@@ -94,7 +94,7 @@ TEST(PartyDetailPage, PartySectionsHiddenItemsAndOpeningAContract)
     ASSERT_TRUE(waitLoaded(opened));
     EXPECT_EQ(opened->data().detail["id"], 6);
     host.stack->pop(opened);
-    QTest::qWait(20);
+    EVENTUALLY_TRUE(host.top() == page, 2000);
 
     // The determined contract's 查看 opens its contract page.
     list = findIn<PaintedCardList>(page, "desktop-business-determined-list");
@@ -187,16 +187,21 @@ TEST(ContractDetailPage, QuickEntriesExecutionAndEditing)
     ASSERT_NE(detail, nullptr);
     EXPECT_EQ(detail->kind(), kestrin::ui::BusinessDetailKind::project);
     EXPECT_EQ(detail->title(), "项目三");  // the largest amount comes first
+    // Its own reads are over before it goes, so none of them is counted as a load of the contract.
+    EVENTUALLY_TRUE(!detail->loading(), 3000);
     host.stack->pop(host.top());
-    QTest::qWait(20);
+    EVENTUALLY_TRUE(host.top() == page, 2000);
 
     // An execution card's 查看 opens the business detail as well.
     auto *view = page->findChild<QPushButton *>("desktop-business-execution-view");
     ASSERT_NE(view, nullptr);
     QTest::mouseClick(view, Qt::LeftButton);
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return host.top() != page; }, 2000));
+    auto *execution = qobject_cast<BusinessDetailPage *>(host.top());
+    ASSERT_NE(execution, nullptr);
+    EVENTUALLY_TRUE(!execution->loading(), 3000);
     host.stack->pop(host.top());
-    QTest::qWait(20);
+    EVENTUALLY_TRUE(host.top() == page, 2000);
 
     // A collaboration tile opens the contract's collaboration list (compact, every scope, its
     // source as the filter) with the contract number as its title.

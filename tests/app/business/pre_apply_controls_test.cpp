@@ -51,7 +51,7 @@ TEST(PreApplyControls, DateTimeFieldAndTimePicker)
     ASSERT_TRUE(times);
     EXPECT_EQ(times->findChild<QLineEdit *>("time-of-day-picker-entry")->text(), QStringLiteral("10:00"));
     QTest::mouseClick(times->findChild<QPushButton *>("time-of-day-picker-cancel"), Qt::LeftButton);
-    QTest::qWait(50);
+    EVENTUALLY_TRUE(preApplyDialog("time-of-day-picker-dialog") == nullptr, 2000);
     times = openTimePicker();
     ASSERT_TRUE(times);
     QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(880, 680));

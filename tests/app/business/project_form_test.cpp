@@ -12,6 +12,7 @@
 #include "app/ui/format/clock.h"
 
 #include <QCalendarWidget>
+#include <QPointer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QInputMethodEvent>
@@ -50,8 +51,9 @@ void pickProjectDialogDate(QWidget *field, const QDate &day)
     EXPECT_EQ(calendar->minimumDate(), QDate(2020, 1, 1));
     EXPECT_EQ(calendar->selectedDate(), QDate(2026, 7, 1));  // today, as nothing is set yet
     calendar->setSelectedDate(day);
+    const QPointer<QWidget> picker = dialog;
     QTest::mouseClick(dialog->findChild<QPushButton *>("date-picker-confirm"), Qt::LeftButton);
-    QTest::qWait(20);
+    EVENTUALLY_TRUE(!picker || !picker->isVisible(), 2000);
 }
 
 // The title of the card that holds "新增里程碑" in its header.
@@ -75,9 +77,9 @@ TEST(ProjectFormPageTest, MilestoneDatesAndEmployeeReload)
 
     pickProjectDialogDate(findIn<QWidget>(page, "milestone-start-0"), QDate(2026, 8, 3));
     pickProjectDialogDate(findIn<QWidget>(page, "milestone-end-0"), QDate(2026, 9, 30));
-    const auto labels = findIn<QWidget>(page, "milestone-card-0")->findChildren<QLabel *>();
-    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(),
-                            [](QLabel *l) { return l->text() == "未指定责任人 · 计划结束 2026-09-30"; }));
+    EVENTUALLY_TRUE(std::ranges::any_of(findIn<QWidget>(page, "milestone-card-0")->findChildren<QLabel *>(),
+                                        [](QLabel *l) { return l->text() == "未指定责任人 · 计划结束 2026-09-30"; }),
+                    2000);
 
     // The refresh shows the ring while it runs, then offers the address book as it is now.
     server.employees.append(json(R"({"employeeId":8,"displayName":"赵工","deptName":"","positionName":"测试"})"));
@@ -196,7 +198,7 @@ TEST(ProjectFormPageTest, EditRulesFollowTheStatuses)
     EXPECT_FALSE(findIn<QLineEdit>(running, "project-name")->isEnabled());
     EXPECT_TRUE(findIn<QComboBox>(running, "project-manager")->isEnabled());
     EXPECT_FALSE(running->planSection()->isEnabled());
-    QTest::qWait(300);
+    QTest::qWait(300);  // only the saved screenshot waits on this pause
     kestrin::testing::saveScreenshot(&host.window, "project-form-execution");
     EXPECT_TRUE(findIn<QLineEdit>(running, "milestone-name-0")->isEnabled());
     auto *milestoneTitle = milestoneSectionTitle(running);
@@ -350,7 +352,7 @@ TEST(ProjectFormPageTest, LateRepliesForAnEarlierChoiceAreDropped)
     chooseFormEntry(contract, 14);
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return server.requestsTo("/biz/receivable-plan/page").size() == 1; }, 3000));
     chooseFormEntry(customer, 2);
-    QTest::qWait(700);
+    kestrin::testing::waitToRuleOut(700);  // the dropped prefill's answer (400 ms late) has come and changes nothing
     auto *form = qobject_cast<ProjectFormPage *>(page);
     ASSERT_EQ(form->planSection()->drafts().rows().size(), 1);
     EXPECT_TRUE(form->planSection()->drafts().rows()[0].planAmount.isZero());

@@ -47,7 +47,7 @@ TEST(SalesFormRequests, ProjectLoadAsksEverythingTogether)
     EXPECT_EQ(server.requests().size(), 4);
 
     server.failingPaths.insert("/biz/project");
-    EXPECT_THROW(waitForTask(fetchProjectFormLoad(host.session->newClient(), 5)), kestrin::backend::ApiException);
+    EXPECT_THROW(kestrin::fakes::finishTask(fetchProjectFormLoad(host.session->newClient(), 5)), kestrin::backend::ApiException);
 }
 
 TEST(SalesFormRequests, OrderLoadContractsAndCheck)
@@ -80,7 +80,7 @@ TEST(SalesFormRequests, OrderLoadContractsAndCheck)
     server.failingPaths.insert("/biz/collaboration/approval/page");
     EXPECT_EQ(waitForTask(fetchLinkedContractFacts(client, 12)).approvalLabel, "未审核");
     server.failingPaths.insert("/biz/contract/12");
-    EXPECT_THROW(waitForTask(fetchLinkedContractFacts(client, 12)), kestrin::backend::ApiException);
+    EXPECT_THROW(kestrin::fakes::finishTask(fetchLinkedContractFacts(client, 12)), kestrin::backend::ApiException);
 }
 
 TEST(SalesFormRequests, ProjectSavesWritePlansOnlyWhereTheModeAllows)
@@ -155,7 +155,7 @@ TEST(SalesFormRequests, OrderSaveFailureThenRetrySendsTheSameBody)
     plans.updatePlanRow(plans.rows()[0].rowKey, [](ReceivablePlanDraft row) { return copyPlanDraft(row, Quantity{1, 0}, QDate(2026, 5, 1)); });
 
     server.failingPaths.insert("/biz/sales-order");
-    EXPECT_THROW(waitForTask(saveSalesOrderDocument(client, values, lines, plans, FormChangeScope::opened())), kestrin::backend::ApiException);
+    EXPECT_THROW(kestrin::fakes::finishTask(saveSalesOrderDocument(client, values, lines, plans, FormChangeScope::opened())), kestrin::backend::ApiException);
     EXPECT_TRUE(server.requestsTo("/biz/receivable-plan").isEmpty());
     server.failingPaths.clear();
     const DocumentSaveOutcome outcome = waitForTask(saveSalesOrderDocument(client, values, lines, plans, FormChangeScope::opened()));

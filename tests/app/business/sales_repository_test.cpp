@@ -91,7 +91,7 @@ TEST(SalesRepositoryTest, WideLoadAsksForTheRecordAfterTheApprovalPage)
         FakeSalesBackend server;
         fillRelatedPages(server);
         server.delays["/biz/collaboration/approval/page"] = 250;
-        waitForTask(loadBusinessDetailData(quickClient(server), BusinessDetailKind::salesOrder, 8, wide));
+        kestrin::fakes::finishTask(loadBusinessDetailData(quickClient(server), BusinessDetailKind::salesOrder, 8, wide));
         const QStringList traffic = server.traffic();
         const qsizetype record = traffic.indexOf("> /harbor/biz/sales-order/8");
         const qsizetype approvalAnswered = traffic.indexOf("< /harbor/biz/collaboration/approval/page");
@@ -121,7 +121,7 @@ TEST(SalesRepositoryTest, RecordAndPlanPagesDecideFailure)
     for (const char *path : {"/biz/receivable-plan/page", "/biz/sales-order/8"}) {
         server.failingPaths = {path};
         try {
-            waitForTask(loadBusinessDetailData(quickClient(server), BusinessDetailKind::salesOrder, 8, false));
+            kestrin::fakes::finishTask(loadBusinessDetailData(quickClient(server), BusinessDetailKind::salesOrder, 8, false));
             ADD_FAILURE() << path;
         } catch (const kestrin::backend::ApiException &error) {
             EXPECT_EQ(error.message(), QString::fromLatin1(path) + " 失败");

@@ -376,7 +376,7 @@ TEST(SourceTaskForms, Screenshots)
     SourceTaskHarness invoice;
     invoice.fake.setData(SourceTaskFake::templatesPath(), json(R"([{"id":7,"templateName":"软件","goodsName":"软件服务","taxClassificationCode":"304"}])"));
     invoice.open(BusinessPageId::invoiceTask, json(kSalesOrderSource));
-    QTest::qWait(100);
+    QTest::qWait(100);  // only the saved screenshot waits on this pause
     kestrin::testing::saveScreenshot(&invoice.stack, "invoice_task");
     EXPECT_EQ(controlsWithoutChineseNames(invoice.page), QStringList());
 }

@@ -59,11 +59,12 @@ TEST_F(ChronicleEditorView, WritesAMomentWithMoodAndTags)
     click("desktop-chronicle-editor-tags");
     EVENTUALLY_TRUE(shown("desktop-chronicle-tag-sheet"), 3000);
     EXPECT_NE(find("desktop-chronicle-tag-散步"), nullptr);
+    int chosen = 1;
     for (const char *tag : {"家人", "读书", "散步"}) {
         click(QStringLiteral("desktop-chronicle-tag-") + QString::fromUtf8(tag));
-        QTest::qWait(20);
+        const QString count = QStringLiteral("%1/4").arg(++chosen);
+        EVENTUALLY_EQ(textOf("desktop-chronicle-tag-count"), count, 3000);
     }
-    EXPECT_EQ(textOf("desktop-chronicle-tag-count"), "4/4");
     click("desktop-chronicle-tag-朋友");
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return (textOf("desktop-chronicle-tag-count")) == ("4/4"); }));
     kestrin::testing::waitToRuleOut(20);
@@ -71,7 +72,7 @@ TEST_F(ChronicleEditorView, WritesAMomentWithMoodAndTags)
     EXPECT_FALSE(find("desktop-chronicle-tag-add")->isEnabled());
     EXPECT_EQ(find<QLineEdit>("desktop-chronicle-tag-input")->placeholderText(), "最多 4 个标签");
     click("desktop-chronicle-tag-读书");  // unselect
-    QTest::qWait(20);
+    EVENTUALLY_EQ(textOf("desktop-chronicle-tag-count"), QStringLiteral("3/4"), 3000);
     auto *input = find<QLineEdit>("desktop-chronicle-tag-input");
     input->setText(QStringLiteral("家人"));
     click("desktop-chronicle-tag-add");

@@ -26,7 +26,9 @@ protected:
             r->success(value);
         };
     }
-    void settle() { QTest::qWait(20); }
+    // The host's click reaches the app in order after every earlier call; once it is answered, a tap
+    // it would raise has been raised.
+    void clickNotificationAndWaitForTheAnswer() { ASSERT_TRUE(host->callAppAndWait("notificationClicked").ok()); }
 
     channel::Engine engine{channel::EngineProject{}};
     std::unique_ptr<FakeDesktopHost> host = std::make_unique<FakeDesktopHost>(engine);
@@ -147,8 +149,7 @@ TEST_F(DesktopIntegrationTest, ClicksTurnTheLatestShownNotificationIntoOneReques
     EXPECT_EQ(request->messageSeq, 9007199254740993);
     const qint64 serial = request->serial;
 
-    host->callApp("notificationClicked");
-    settle();
+    clickNotificationAndWaitForTheAnswer();
     EXPECT_EQ(taps.size(), 1);
 
     kestrin::fakes::waitForTask(integration.showNotification(QStringLiteral("three"), QStringLiteral("c3"), 1));
@@ -172,8 +173,7 @@ TEST_F(DesktopIntegrationTest, NotificationsTheHostCannotClickProduceNoRequest)
     host->callApp("notificationClicked");
     host->answers.erase("showNotification");
     kestrin::fakes::waitForTask(integration.showNotification(QStringLiteral("c"), QStringLiteral("   "), 1));
-    host->callApp("notificationClicked");
-    settle();
+    clickNotificationAndWaitForTheAnswer();
     EXPECT_EQ(taps.size(), 0);
 }
 
@@ -423,8 +423,7 @@ TEST_F(DesktopIntegrationTest, SigningOutForgetsNotificationClicks)
     EXPECT_FALSE(integration.pendingNotificationTap().has_value());
     EXPECT_FALSE(integration.lastNotification().has_value());
     EXPECT_EQ(taps.size(), 2);  // the listeners learn that nothing is pending any more
-    host->callApp("notificationClicked");
-    settle();
+    clickNotificationAndWaitForTheAnswer();
     EXPECT_EQ(taps.size(), 2);
     EXPECT_FALSE(integration.pendingNotificationTap().has_value());
 

@@ -119,7 +119,7 @@ TEST_F(HistoryTest, DesktopPagesComeThroughTheLibraryAndAreStored)
     EXPECT_TRUE(waitForTask(readOlderLocalMessages(service, 1, QStringLiteral("u2"), 1)).isEmpty());
     EXPECT_EQ(pageRequests(), before);
     // The compact layout always asks the backend.
-    waitForTask(loadMessagePage(service, *repo, false, QStringLiteral("u2"), 1, 0, 20, 0));
+    kestrin::fakes::finishTask(loadMessagePage(service, *repo, false, QStringLiteral("u2"), 1, 0, 20, 0));
     EXPECT_EQ(pageRequests(), before + 1);
 }
 

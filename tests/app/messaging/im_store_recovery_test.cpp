@@ -92,7 +92,7 @@ TEST_F(ImStoreRecoveryTest, AFileThatIsNoDatabaseIsMovedAsideAndAFreshStoreServe
     message.messageSeq = 1;
     message.contentType = 1;
     message.content = QString::fromUtf8(textPayload(QStringLiteral("fresh")));
-    waitForTask(client.store().storeMessages({message}));
+    EXPECT_EQ(waitForTask(client.store().storeMessages({message})).inserted.size(), 1);
     const QList<WkMessage> page = waitForTask(client.queryChannelMessages(QStringLiteral("u2"), 1, std::nullopt, false));
     ASSERT_EQ(page.size(), 1);
     EXPECT_EQ(page.first().messageId, QStringLiteral("m1"));

@@ -139,7 +139,7 @@ TEST(SyncAdaptersTest, CallbacksPostExactBodiesAndNeverThrow)
               Json::parse(R"({"channelId": "c1", "channelType": 2, "startSeq": 10, "endSeq": 0, "limit": 30, "direction": 1})"));
 
     backend.envelope("POST", QStringLiteral("/im/conversations/sync"), Json{{"conversations", Json::array()}});
-    waitForTask(syncConversationsFromServer(client, QStringLiteral("u1"), QStringLiteral("a:1:2|b:2:3"), 8));
+    kestrin::fakes::finishTask(syncConversationsFromServer(client, QStringLiteral("u1"), QStringLiteral("a:1:2|b:2:3"), 8));
     EXPECT_EQ(backend.requestsTo(QStringLiteral("/im/conversations/sync")).first().json(),
               Json::parse(R"({"version": 8, "lastMsgSeqs": "a:1:2|b:2:3", "msgCount": 10})"));
 

@@ -45,7 +45,8 @@ struct CardFixture {
     {
         card->setHost(withClient ? scheduleClient(server) : nullptr, QStringLiteral("k"), 0);
         EXPECT_TRUE(kestrin::testing::waitFor([&] { return !card->state().loading(); }, 3000));
-        QTest::qWait(50);
+        // Added to a shown window, the card shows itself from the event loop.
+        EXPECT_TRUE(kestrin::testing::waitFor([&] { return card->isVisible(); }));
     }
     QWidget *find(const QString &key) const { return shown(card, key); }
     QString text(const QString &key) const
@@ -82,7 +83,7 @@ TEST(ScheduleCalendarCard, HeaderInOneRowFrom720AndPanelsSideBySideFrom840)
             EXPECT_EQ(day->geometry().top() - calendar->geometry().bottom() - 1, 12);
     }
     f.card->setFixedWidth(1000);
-    QTest::qWait(30);
+    QTest::qWait(30);  // only the saved screenshot waits on this pause
     kestrin::testing::saveScreenshot(f.card, QStringLiteral("schedule-calendar-card-month"));
 }
 

@@ -29,7 +29,6 @@ struct StateFixture {
     void settle()
     {
         EXPECT_TRUE(kestrin::testing::waitFor([&] { return !state.loading(); }, 3000));
-        QTest::qWait(50);
     }
     QStringList titlesOn(QDate day) const
     {
@@ -122,7 +121,7 @@ TEST(ScheduleCalendarState, ALateRangeReplyNeverPaintsItsCountsUnderAnotherMonth
                                                                      : R"({"days":[{"date":"2026-06-20","totalCount":3}]})")));
     });
     f.state.setHost(f.client, QStringLiteral("k1"), 0);  // May, slow
-    QTest::qWait(100);
+    EVENTUALLY_EQ(f.server.requestsTo(QStringLiteral("/app/schedule/month")).size(), 1, 3000);
     f.state.shiftRange(1);  // June, fast
     EVENTUALLY_EQ(f.state.dayCount(QDate(2026, 6, 20)), 3, 3000);
     EXPECT_FALSE(f.state.loading());
@@ -152,7 +151,7 @@ TEST(ScheduleCalendarState, AnOlderLoadOfADayNeverWritesOverANewerOne)
     EVENTUALLY_EQ(dayRequests, 1, 3000);
     auto newer = f.state.loadDay(day);  // ... when the reload after a save lands
     EXPECT_EQ(waitForTask(std::move(newer)).size(), 2);
-    waitForTask(std::move(older));
+    kestrin::fakes::finishTask(std::move(older));
     EXPECT_EQ(f.titlesOn(day), (QStringList{"新", "加"}));
     EXPECT_EQ(f.state.dayCount(day), 2);
 }

@@ -64,7 +64,7 @@ TEST(ScheduleRequests, DetailIsTheDataMapAndFailuresCarryTheServerMessage)
     EXPECT_EQ(waitForTask(fetchScheduleDetail(client, 15)).dump(), R"({"id":15,"title":"周会"})");
     EXPECT_EQ(waitForTask(fetchScheduleDetail(client, 16)), Json::object());
     try {
-        waitForTask(fetchScheduleDetail(client, 99));
+        kestrin::fakes::finishTask(fetchScheduleDetail(client, 99));
         ADD_FAILURE() << "an unknown event must fail";
     } catch (const kestrin::backend::ApiException &error) {
         EXPECT_EQ(error.message(), QStringLiteral("日程不存在"));

@@ -150,7 +150,7 @@ TEST_F(SamplePageTest, PageOfSharedControlsRendersInTheThemeColours)
     page.resize(960, 980);
     page.show();
     showSnackText(&page, QStringLiteral("审批已提交"));
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page, kestrin::testing::kWaitCeilingMs));
     const QImage shot = page.grab().toImage();
 
     if (const QString dir = qEnvironmentVariable("KESTRIN_SNAPSHOT_DIR"); !dir.isEmpty()) {

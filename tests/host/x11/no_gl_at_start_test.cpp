@@ -76,7 +76,7 @@ TEST(NoGlAtStart, SignedInAfterEverySectionAndFinanceTab)
     for (int index = 0; index < kestrin::finance::FinanceCentre::kTabCount; ++index) {
         centre->selectFinanceTab(index);
         EVENTUALLY_TRUE(centre->tabContent(index) != nullptr && centre->tabContent(index)->isVisible(), 5000);
-        QTest::qWait(200);
+        QTest::qWait(200);  // let the tab draw and start its loads
     }
     EXPECT_EQ(glLibrariesMapped(QStringLiteral("self")), QStringList()) << "after every section and finance tab";
     EXPECT_FALSE(maps(QCoreApplication::applicationPid(), "libQt6Pdf")) << "no PDF was shown, yet its engine is mapped";

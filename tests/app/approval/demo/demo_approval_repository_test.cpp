@@ -92,7 +92,7 @@ TEST_F(DemoApprovalTest, DetailOfAnUnknownInstanceFails)
 {
     EXPECT_EQ(waitForTask(repository.fetchApprovalDetail(5002)).title, QStringLiteral("供应商A · 付款申请"));
     try {
-        waitForTask(repository.fetchApprovalDetail(77));
+        kestrin::fakes::finishTask(repository.fetchApprovalDetail(77));
         FAIL() << "expected a failure";
     } catch (const kestrin::backend::StateError &error) {
         EXPECT_EQ(error.message(), QStringLiteral("审批实例不存在: 77"));

@@ -133,9 +133,9 @@ TEST(ApprovalDetailViews, EveryBreakpointOnePixelUnderAndAtIt)
 
     // The process card is 340 px wide at the side, and takes the main column's width below it.
     content->resize(960, 600);
-    QTest::qWait(0);
     auto *process = panel.findChild<QWidget *>(QStringLiteral("desktop-approval-process-card"));
-    EXPECT_EQ(process->width(), 340);
+    ASSERT_NE(process, nullptr);
+    EVENTUALLY_EQ(process->width(), 340, 2000);
 }
 
 TEST(ApprovalDetailViews, OverviewFormCardAndTimelineComments)

@@ -475,6 +475,6 @@ TEST_F(ApprovalWidePageTest, DetailsShowOutsideTextAsPlainText)
         ASSERT_NE(view, nullptr);
         kestrin::testing::expectShownAsPlainText(view);
         page.reset();
-        QTest::qWait(100);
+        QTest::qWait(100);  // as at the end of every test: the page's loads end against the server
     }
 }

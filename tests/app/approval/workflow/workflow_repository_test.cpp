@@ -146,7 +146,7 @@ TEST(DemoWorkflowRepository, CatalogueUnsortedFormsAndCandidates)
     EXPECT_EQ(leave.formFields[3].uploadPath, QStringLiteral("workflow/attachments"));
     EXPECT_FALSE(waitForTask(repository.fetchDefinitionDetail(201)).requiresNextApprover);
     try {
-        waitForTask(repository.fetchDefinitionDetail(999));
+        kestrin::fakes::finishTask(repository.fetchDefinitionDetail(999));
         FAIL() << "expected a failure";
     } catch (const kestrin::backend::StateError &error) {
         EXPECT_EQ(error.message(), QStringLiteral("No element"));

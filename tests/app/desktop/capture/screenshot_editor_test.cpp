@@ -84,7 +84,7 @@ TEST_F(EditorWidgetTest, ReadyComesOnceAfterTheImageIsDrawnAndTheEditorTakesTheF
     EXPECT_EQ(editor->objectName(), QStringLiteral("desktop-screenshot-keyboard"));
     for (int i = 0; i < 3; ++i) {
         editor->repaint();
-        QTest::qWait(20);
+        kestrin::testing::waitToRuleOut(20);  // a repaint never tells ready again
     }
     drag({10, 10}, {100, 100});
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return (readyCalls) == (1); }));

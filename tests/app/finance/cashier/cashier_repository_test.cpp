@@ -30,13 +30,13 @@ TEST(HttpCashierRepository, SendsTheTargetsInKeyOrder)
     FakeBackend server;
     FakeCashierBackend cashier(server);
     auto repository = liveCashierRepository(server);
-    waitForTask(repository->fetchFundBalances(true, QStringLiteral("2026-05-10"), 100));
-    waitForTask(repository->fetchRecentFundJournals(8));
-    waitForTask(repository->fetchFundAccounts(true, 100));
-    waitForTask(repository->fetchFundJournalPage({"2026-05-01", "2026-05-10", "甲", 2, 50, "APPROVED"}));
-    waitForTask(repository->fetchFundJournalPage({"", "", "", 0, 20, ""}));
-    waitForTask(repository->fetchAccountLedger(3, {"2026-05-01", "2026-05-10", "FJ-1", 1, 20, "ignored"}));
-    waitForTask(repository->fetchAccountLedger(3, {"2026-05-01", "2026-05-10", "", 0, 20, ""}));
+    kestrin::fakes::finishTask(repository->fetchFundBalances(true, QStringLiteral("2026-05-10"), 100));
+    kestrin::fakes::finishTask(repository->fetchRecentFundJournals(8));
+    kestrin::fakes::finishTask(repository->fetchFundAccounts(true, 100));
+    kestrin::fakes::finishTask(repository->fetchFundJournalPage({"2026-05-01", "2026-05-10", "甲", 2, 50, "APPROVED"}));
+    kestrin::fakes::finishTask(repository->fetchFundJournalPage({"", "", "", 0, 20, ""}));
+    kestrin::fakes::finishTask(repository->fetchAccountLedger(3, {"2026-05-01", "2026-05-10", "FJ-1", 1, 20, "ignored"}));
+    kestrin::fakes::finishTask(repository->fetchAccountLedger(3, {"2026-05-01", "2026-05-10", "", 0, 20, ""}));
     QStringList targets;
     for (const FakeRequest &request : server.requests())
         targets.append(targetOf(request));
@@ -127,18 +127,18 @@ TEST_F(LostJournalCreates, AnEntryWhoseAnswerWasLostIsHeldUntilTheNewestJournals
     EXPECT_EQ(posts(), 2);
 
     // The newest journals do not show it: it may still be beyond them, so it stays held.
-    waitForTask(repository->fetchRecentFundJournals(8));
+    kestrin::fakes::finishTask(repository->fetchRecentFundJournals(8));
     EXPECT_EQ(userFailureText(repository->createFundJournal(entry)), "上次提交的结果未知，正在核对，请刷新核对后再操作");
     EXPECT_EQ(posts(), 2);
 
     // An entry of the same account and amount that differs in one field does not settle it either.
     cashier.setJournals(Json::parse(
         R"([{"id":70,"cashAccountId":1,"direction":"OUT","amount":12.5,"businessDate":"2026-05-10 09:30:00","counterparty":"甲公司","remark":"别的","status":"APPROVED","sourceType":"MANUAL"}])"));
-    waitForTask(repository->fetchRecentFundJournals(8));
+    kestrin::fakes::finishTask(repository->fetchRecentFundJournals(8));
     EXPECT_EQ(userFailureText(repository->createFundJournal(entry)), "上次提交的结果未知，正在核对，请刷新核对后再操作");
     cashier.setJournals(Json::parse(
         R"([{"id":71,"cashAccountId":1,"direction":"OUT","amount":12.5,"businessDate":"2026-05-10 09:30:00","counterparty":"甲公司","remark":"备用金","status":"APPROVED","sourceType":"MANUAL"}])"));
-    waitForTask(repository->fetchRecentFundJournals(8));
+    kestrin::fakes::finishTask(repository->fetchRecentFundJournals(8));
     userFailureText(repository->createFundJournal(entry));
     EXPECT_EQ(posts(), 3);
 }

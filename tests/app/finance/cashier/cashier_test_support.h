@@ -48,7 +48,7 @@ template <typename T>
 QString userFailureText(QCoro::Task<T> task)
 {
     try {
-        waitForTask(std::move(task));
+        kestrin::fakes::finishTask(std::move(task));
     } catch (...) {
         return kestrin::backend::userErrorText(std::current_exception());
     }

@@ -41,22 +41,22 @@ TEST(InvoiceRepositoryStats, PicksTheDefaultSubjectAndCachesTwoMinutesPerScope)
     server.clearRequests();
     {
         kestrin::ui::ClockOverride later(QDateTime(QDate(2026, 5, 1), QTime(9, 1, 59)));
-        waitForTask(repository->fetchIssuingStats());
+        kestrin::fakes::finishTask(repository->fetchIssuingStats());
         EXPECT_EQ(server.requestCount(), 1);  // the subjects only
     }
     {
         kestrin::ui::ClockOverride stale(QDateTime(QDate(2026, 5, 1), QTime(9, 2)));
-        waitForTask(repository->fetchIssuingStats());
+        kestrin::fakes::finishTask(repository->fetchIssuingStats());
         EXPECT_EQ(server.requestCount(), 3);
     }
     // Dropping one scope keeps another tenant's entry.
     const auto other = liveInvoiceRepository(server, "T-other", "tok-stats");
-    waitForTask(other->fetchIssuingStats());
+    kestrin::fakes::finishTask(other->fetchIssuingStats());
     repository->invalidateIssuingStats();
     server.clearRequests();
-    waitForTask(other->fetchIssuingStats());
+    kestrin::fakes::finishTask(other->fetchIssuingStats());
     EXPECT_EQ(server.requestCount(), 1);
-    waitForTask(repository->fetchIssuingStats());
+    kestrin::fakes::finishTask(repository->fetchIssuingStats());
     EXPECT_EQ(server.requestCount(), 3);
 }
 
@@ -103,8 +103,8 @@ TEST(InvoiceRepositoryLists, QueriesInOrderWithBlanksLeftOut)
     EXPECT_EQ(todo.total, 3);
     EXPECT_EQ(todo.items.size(), 3);
     EXPECT_EQ(waitForTask(repository->fetchInvoiceApplyTasks(QString(), 5)).total, 5);
-    waitForTask(repository->fetchSellerAccounts(true, QStringLiteral(" 乙 "), 10));
-    waitForTask(repository->fetchSellerAccounts(false));
+    kestrin::fakes::finishTask(repository->fetchSellerAccounts(true, QStringLiteral(" 乙 "), 10));
+    kestrin::fakes::finishTask(repository->fetchSellerAccounts(false));
     IssuedResultQuery query;
     query.pageNumber = 2;
     query.keyword = QStringLiteral("  ");
@@ -164,18 +164,18 @@ TEST(InvoiceRepositoryIssuing, SerialRequestApplicationAndBind)
     EXPECT_EQ(waitForTask(repository->fetchInvoiceRequestSerialNo()), "ok");
 
     // An accepted request drops the cached statistics; a refused one keeps them.
-    waitForTask(repository->fetchIssuingStats());
+    kestrin::fakes::finishTask(repository->fetchIssuingStats());
     invoice.issueReply = invoiceJson(R"({"code":0,"msg":"税局拒绝","data":{"success":false,"rawProviderCode":"720007"}})");
     IssueRequestOutcome refused = waitForTask(repository->postInvoiceRequest(IssueRequestDraft{}));
     EXPECT_FALSE(refused.result.success);
     EXPECT_EQ(refused.result.message, "税局拒绝");
     server.clearRequests();
-    waitForTask(repository->fetchIssuingStats());
+    kestrin::fakes::finishTask(repository->fetchIssuingStats());
     EXPECT_EQ(server.requestCount(), 1);
     invoice.issueReply = invoiceJson(R"({"code":0,"msg":"ok","success":true,"data":{"applicationId":7}})");
     EXPECT_EQ(waitForTask(repository->postInvoiceRequest(IssueRequestDraft{})).applicationId, 7);
     server.clearRequests();
-    waitForTask(repository->fetchIssuingStats());
+    kestrin::fakes::finishTask(repository->fetchIssuingStats());
     EXPECT_EQ(server.requestCount(), 2);
 
     IssueApplicationDraft application;
@@ -252,8 +252,8 @@ TEST(InvoiceRepositoryIssuing, ABlankSerialIsRefusedBeforeAnyMailRequest)
     FakeBackend server;
     FakeInvoiceBackend invoice(server);
     const auto repository = liveInvoiceRepository(server, "T-mail", "tok-mail");
-    EXPECT_THROW(waitForTask(repository->fetchMailDelivery(QStringLiteral(" "))), std::exception);
-    EXPECT_THROW(waitForTask(repository->sendInvoiceMail(QString(), QStringLiteral("a@b.cn"))), std::exception);
+    EXPECT_THROW(kestrin::fakes::finishTask(repository->fetchMailDelivery(QStringLiteral(" "))), std::exception);
+    EXPECT_THROW(kestrin::fakes::finishTask(repository->sendInvoiceMail(QString(), QStringLiteral("a@b.cn"))), std::exception);
     EXPECT_EQ(server.requestCount(), 0);
 }
 
@@ -267,7 +267,7 @@ TEST(InvoiceSessionRefresh, BootstrapsOnAOneOffClientAndNeedsASignedInUser)
     auto store = invoiceSession(server.baseUrl(), "old");
     server.envelope("GET", QStringLiteral("/auth/bootstrap"),
                     invoiceJson(R"({"token":"new","currentOrgId":"100","userInfo":{"name":"张三"},"orgList":[{"id":"100","name":"财务部"}]})"));
-    waitForTask(refreshSessionViaBootstrap(store));
+    kestrin::fakes::finishTask(refreshSessionViaBootstrap(store));
     EXPECT_EQ(store->connection().token, "new");
     EXPECT_EQ(store->user()->account, "zs");  // the fallback account
     ASSERT_EQ(server.requestsTo(QStringLiteral("/auth/bootstrap")).size(), 1);

@@ -121,7 +121,7 @@ TEST_F(PayrollPageStart, OnlyTheLatestLoadWritesWhenAnEarlierOneAnswersLast)
     EVENTUALLY_EQ(state->selectedMonth(), QString("2026-06"), 2000);
     state->shiftPayrollMonth(1);
     EVENTUALLY_EQ(state->selectedMonth(), QString("2026-07"), 2000);
-    QTest::qWait(900);
+    kestrin::testing::waitToRuleOut(900);  // June's slower answer (600 ms) has come and is dropped
     settle();
     ASSERT_EQ(state->records().size(), 1);
     EXPECT_EQ(state->records()[0].employeeId, 2);
@@ -164,7 +164,7 @@ TEST_F(PayrollPageStart, ClosingThePageWhileRequestsRunTouchesNothing)
     state.reset();
     EXPECT_FALSE(run(std::move(saving)));
     run(std::move(recomputing));
-    QTest::qWait(400);
+    kestrin::testing::waitToRuleOut(400);  // late answers of the closed state's requests land on nothing
 }
 
 }  // namespace payroll_page_state_test

@@ -145,8 +145,6 @@ protected:
                             && !state->submitting() && !state->applyingItemConfig() && !state->exporting()
                             && !state->copyingPreviousMonth(),
                         5000);
-        QTest::qWait(20);
-        EVENTUALLY_TRUE(!state->loading() && !state->loadingTaxData(), 5000);
     }
 
     // The fake's requests that write (everything but GET), in order.

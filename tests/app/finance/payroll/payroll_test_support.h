@@ -48,7 +48,7 @@ template <typename T>
 QString payrollFailureText(QCoro::Task<T> task)
 {
     try {
-        waitForTask(std::move(task));
+        kestrin::fakes::finishTask(std::move(task));
     } catch (const std::exception &error) {
         return kestrin::backend::userErrorText(error);
     }

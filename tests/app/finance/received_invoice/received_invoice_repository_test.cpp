@@ -61,31 +61,31 @@ TEST_F(ReceivedInvoiceRepository, DeductionBodiesAreExact)
     EXPECT_EQ(kestrin::backend::textOrFallback(kestrin::backend::jsonAt(selected.data, "reqId")), "R1");
     EXPECT_EQ(lastBody(), R"({"taxpayerNum":"9131","invoiceIds":["11","12"],"selectionType":"1"})");
 
-    waitForTask(repository->fetchDeductionSelectResult(" 9131", "R 1 "));
+    kestrin::fakes::finishTask(repository->fetchDeductionSelectResult(" 9131", "R 1 "));
     EXPECT_EQ(received.targets().last(), "POST /invoice/received/deduction/select-result?taxpayerNum=9131&requestId=R+1");
     EXPECT_EQ(lastBody(), "{}");
 
-    waitForTask(repository->syncCertificationStatus("9131", QDate(2026, 12, 1).startOfDay(), QDate(2026, 12, 17).startOfDay()));
+    kestrin::fakes::finishTask(repository->syncCertificationStatus("9131", QDate(2026, 12, 1).startOfDay(), QDate(2026, 12, 17).startOfDay()));
     EXPECT_EQ(lastBody(), R"({"taxpayerNum":"9131","invoiceDateStart":)" + ms(QDate(2026, 12, 1)).toUtf8()
                               + R"(,"invoiceDateEnd":)" + ms(QDate(2026, 12, 17)).toUtf8() + "}");
 
-    waitForTask(repository->submitDeductionStatisticsAction(" confirm ", " 9131 "));
+    kestrin::fakes::finishTask(repository->submitDeductionStatisticsAction(" confirm ", " 9131 "));
     EXPECT_EQ(lastBody(), R"({"taxpayerNum":"9131","action":"CONFIRM"})");
-    waitForTask(repository->fetchDeductionStatistics(" 9131 "));
+    kestrin::fakes::finishTask(repository->fetchDeductionStatistics(" 9131 "));
     EXPECT_EQ(received.targets().last(), "GET /invoice/received/deduction/statistics?taxpayerNum=9131");
 }
 
 TEST_F(ReceivedInvoiceRepository, SyncBodiesCarryOnlyTheirModesDate)
 {
     const QDate day(2026, 12, 15);
-    waitForTask(repository->startReceivedInvoiceSync(day, day, "day", " 9131 "));
+    kestrin::fakes::finishTask(repository->startReceivedInvoiceSync(day, day, "day", " 9131 "));
     EXPECT_EQ(lastBody(), R"({"taxpayerNum":"9131","syncMode":"DAY","account":null,"invoiceDate":)" + ms(day).toUtf8() + "}");
     const ReceivedInvoiceSyncResult result = waitForTask(repository->startReceivedInvoiceSync(std::nullopt, day, "MONTH", "9131"));
     EXPECT_EQ(lastBody(),
               R"({"taxpayerNum":"9131","syncMode":"MONTH","account":null,"invoiceMonth":)" + ms(QDate(2026, 12, 1)).toUtf8() + "}");
     EXPECT_EQ(result.status, "SUCCESS");
     EXPECT_EQ(result.insertedCount, 2);
-    waitForTask(repository->startReceivedInvoiceSync(std::nullopt, day, "DAY", "9131"));  // no day: no date at all
+    kestrin::fakes::finishTask(repository->startReceivedInvoiceSync(std::nullopt, day, "DAY", "9131"));  // no day: no date at all
     EXPECT_EQ(lastBody(), R"({"taxpayerNum":"9131","syncMode":"DAY","account":null})");
 
     received.answer("POST", "/invoice/received/sync/a/b?c/refresh", FakeReceivedInvoiceBackend::syncReply("PROCESSING", "a/b?c"));

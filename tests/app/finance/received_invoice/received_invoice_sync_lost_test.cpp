@@ -52,7 +52,7 @@ TEST_F(ReceivedSyncLost, ALostCollectionIsHeldAcrossThePageUntilItsLogIsRead)
 
         // The log read begun after the loss settles it; a collection may then go again.
         received.answer("POST", "/invoice/received/sync", FakeReceivedInvoiceBackend::syncReply("SUCCESS", "L2"));
-        waitForTask(repository->fetchReceivedInvoiceSyncLogs(kGeneralSubject, 0));
+        kestrin::fakes::finishTask(repository->fetchReceivedInvoiceSyncLogs(kGeneralSubject, 0));
         EXPECT_EQ(held(), "");
         waitForTask(state->runReceivedInvoiceSync(request()));
         EXPECT_EQ(syncRequests(), 2);

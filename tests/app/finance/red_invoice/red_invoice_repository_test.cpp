@@ -35,12 +35,12 @@ TEST_F(RedRepositoryFixture, ProviderCallSendsNullShopAndDropsStatisticsOnlyAfte
     for (const Case &c : {Case{"2.31", true, false}, Case{"2.30", false, false}, Case{"2.30", true, true},
                           Case{"2.10", true, true}, Case{"2.37", true, true}, Case{"2.38", true, false}}) {
         SCOPED_TRACE(std::string(c.operation) + (c.success ? " ok" : " failed"));
-        waitForTask(repository->fetchIssuingStats());
+        kestrin::fakes::finishTask(repository->fetchIssuingStats());
         const int before = statsReads();
         red.script(QStringLiteral("POST /invoice/provider/invoke/") + c.operation,
                    {FakeRedInvoiceBackend::providerReply(c.success, QStringLiteral("x"))});
-        waitForTask(repository->invokeInvoiceProvider(QString::fromLatin1(c.operation), Json::object(), QStringLiteral("913")));
-        waitForTask(repository->fetchIssuingStats());
+        kestrin::fakes::finishTask(repository->invokeInvoiceProvider(QString::fromLatin1(c.operation), Json::object(), QStringLiteral("913")));
+        kestrin::fakes::finishTask(repository->fetchIssuingStats());
         EXPECT_EQ(statsReads() - before, c.drops ? 1 : 0);
     }
 }
@@ -83,11 +83,11 @@ TEST_F(RedRepositoryFixture, QrCallsSendPayloadAsJsonTextAndAccountIdOnlyAboveZe
     EXPECT_EQ(lastBody(QStringLiteral("/invoice/accounts/auth-qrcode")),
               R"({"taxpayerNum":"913","fiscoraAccountId":5,"payloadJson":"{\"taxpayerNum\":\"913\",\"account\":\"acc\",\"qrcodeType\":\"1\",\"authType\":\"1\"}"})");
 
-    waitForTask(repository->requestAccountAuthQr(QStringLiteral("913"), QStringLiteral("acc"), QStringLiteral(" "), 0));
+    kestrin::fakes::finishTask(repository->requestAccountAuthQr(QStringLiteral("913"), QStringLiteral("acc"), QStringLiteral(" "), 0));
     EXPECT_EQ(lastBody(QStringLiteral("/invoice/accounts/auth-qrcode")),
               R"({"taxpayerNum":"913","payloadJson":"{\"taxpayerNum\":\"913\",\"account\":\"acc\",\"qrcodeType\":\"1\"}"})");
 
-    waitForTask(repository->fetchAccountAuthQrStatus(QStringLiteral("913"), QStringLiteral("acc"), QStringLiteral("A1"), std::nullopt));
+    kestrin::fakes::finishTask(repository->fetchAccountAuthQrStatus(QStringLiteral("913"), QStringLiteral("acc"), QStringLiteral("A1"), std::nullopt));
     EXPECT_EQ(lastBody(QStringLiteral("/invoice/accounts/auth-qrcode-status")),
               R"({"taxpayerNum":"913","payloadJson":"{\"taxpayerNum\":\"913\",\"account\":\"acc\",\"authId\":\"A1\"}"})");
 
@@ -115,7 +115,7 @@ TEST_F(RedRepositoryFixture, BlankRequiredInputsSendNothingWhileSmsCallsAlwaysGo
     EXPECT_FALSE(waitForTask(repository->fetchAccountAuthStatus(QString(), QStringLiteral("acc"), 1)).has_value());
     EXPECT_EQ(server.requestCount(), 0);
 
-    waitForTask(repository->requestAccountSmsCode(QString(), QString(), QStringLiteral(" 138 "), 0));
+    kestrin::fakes::finishTask(repository->requestAccountSmsCode(QString(), QString(), QStringLiteral(" 138 "), 0));
     EXPECT_EQ(lastBody(QStringLiteral("/invoice/accounts/send-sms")), R"({"taxpayerNum":"","accountNo":"","mobile":"138"})");
     red.script(QStringLiteral("POST /invoice/accounts/sms-login"),
                {FakeRedInvoiceBackend::providerReply(false, QStringLiteral("验证码错误"), Json::object(), QStringLiteral("720007"))});

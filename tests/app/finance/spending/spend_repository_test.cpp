@@ -46,7 +46,7 @@ TEST(SpendRepositoryChooser, LiveSendsTokenAndTenantOnlyWhenFilled)
         SCOPED_TRACE(org);
         server.clearRequests();
         auto store = spendSession(server.baseUrl(), org);
-        waitForTask(createSpendRepository(*store, false)->fetchSpendDocuments());
+        kestrin::fakes::finishTask(createSpendRepository(*store, false)->fetchSpendDocuments());
         ASSERT_EQ(server.requestCount(), 3);
         for (const FakeRequest &request : server.requests()) {
             EXPECT_EQ(request.header("authorization"), "t");

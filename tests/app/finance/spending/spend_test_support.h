@@ -47,7 +47,7 @@ template <typename T>
 QString failureText(QCoro::Task<T> task)
 {
     try {
-        waitForTask(std::move(task));
+        kestrin::fakes::finishTask(std::move(task));
     } catch (const std::exception &error) {
         return kestrin::backend::errorTextForm(error);
     }

@@ -78,14 +78,26 @@ TEST_F(FilingWorkbench, FailedReloadShowsTheBackendTextAndKeepsTasksAndSelection
         {cut, "网络请求中断，请稍后重试"},
         {FakeResponse::text("<html>busy</html>"), kestrin::backend::kBadFormatText},
     };
-    // Only this test waits for a silent platform to time out.
-    setup.timeouts = kestrin::testing::shortHeadTimeouts(2000);
     ASSERT_NO_FATAL_FAILURE(startLoaded());
+    ASSERT_TRUE(state->client());
+    const kestrin::backend::ApiTimeouts ownLimits = state->client()->timeouts();
     state->toggleTaskSelection(task("t1"), true);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
         server.handle("GET", "/fiscora/filing/tasks", [answer = c.answer](const FakeRequest &) { return answer; });
+        // Only the reload of a silent platform runs under a short limit, and every read it makes goes
+        // unanswered, so no answered read can time out on a busy machine.
+        const bool timesOut = c.answer.neverAnswer;
+        if (timesOut) {
+            server.handle("GET", "/fiscora/filing/subjects/S1/business-access", [silent](const FakeRequest &) { return silent; });
+            server.handle("GET", "/fiscora/filing/subjects/S1/periods/*", [silent](const FakeRequest &) { return silent; });
+        }
+        state->client()->setTimeouts(timesOut ? kestrin::testing::shortHeadTimeouts(2000) : ownLimits);
         waitForTask(state->loadFilingWorkbench(true));
+        if (timesOut) {
+            server.envelope("GET", "/fiscora/filing/subjects/S1/business-access", jsonOf(kReadyAccess));
+            server.envelope("GET", "/fiscora/filing/subjects/S1/periods/*", nullptr);
+        }
         EXPECT_EQ(state->loadError(), QString::fromUtf8(c.text));
         EXPECT_EQ(taskIds(), (QStringList{"t1", "t2", "t3"}));
         EXPECT_EQ(state->selectedTaskIds(), QSet<QString>{"t1"});

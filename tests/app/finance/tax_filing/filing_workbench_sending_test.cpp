@@ -263,7 +263,6 @@ TEST_F(FilingWorkbench, ASendWhoseAnswerWasLostKeepsItsTaskLockedUntilItsStateMo
     silent.neverAnswer = true;
     server.handle("POST", "/fiscora/filing/payments/start", [dropped](const FakeRequest &) { return dropped; });
     server.handle("POST", "/fiscora/filing/direct-declare", [silent](const FakeRequest &) { return silent; });
-    setup.timeouts = kestrin::testing::shortHeadTimeouts(2000);
     startLoaded();
     const auto sends = [&](const char *path) { return server.requestsTo(QString::fromLatin1(path)).size(); };
 
@@ -278,6 +277,10 @@ TEST_F(FilingWorkbench, ASendWhoseAnswerWasLostKeepsItsTaskLockedUntilItsStateMo
 
     state->toggleTaskSelection(task("t2"), true);
     prompts.declarationAnswers = {DeclarationConfirmation{false}, DeclarationConfirmation{false}};
+    // Only the declaration, the first request of this session, waits for a silent platform to time
+    // out: the reload after it opens the session again with the client's own limits.
+    ASSERT_TRUE(state->client() && state->client()->sessionApi());
+    state->client()->sessionApi()->setTimeouts(kestrin::testing::shortHeadTimeouts(2000));
     waitForTask(state->confirmAndSubmitDeclarations());
     EXPECT_EQ(prompts.snacks.last(), QString::fromUtf8(kDeclarationAnswerLostText));
     EXPECT_EQ(sends("/fiscora/filing/direct-declare"), 1);

@@ -58,7 +58,7 @@ TEST(FiscoraClient, EntryCarriesTheOaTokenAndSessionCallsOnlyTheSessionHeader)
     FiscoraClientPtr client = clientFor(server);
 
     for (const char *returnUrl : {"", "   "})
-        waitForTask(openFiscoraSession(client, QString::fromUtf8(returnUrl)));
+        kestrin::fakes::finishTask(openFiscoraSession(client, QString::fromUtf8(returnUrl)));
     const FiscoraSession session = waitForTask(openFiscoraSession(client, QStringLiteral("  /records?taskId=t1  ")));
     EXPECT_EQ(session.subjectId, "S1");
     EXPECT_EQ(session.tenantId, "T1");
@@ -74,7 +74,7 @@ TEST(FiscoraClient, EntryCarriesTheOaTokenAndSessionCallsOnlyTheSessionHeader)
     }
 
     applyFiscoraSession(*client, session);
-    waitForTask(fetchFilingTasks(client, QStringLiteral("S1"), QStringLiteral("2026-03")));
+    kestrin::fakes::finishTask(fetchFilingTasks(client, QStringLiteral("S1"), QStringLiteral("2026-03")));
     const FakeRequest call = server.requestsTo("/fiscora/filing/tasks").constLast();
     EXPECT_EQ(call.rawTarget, "/api/fiscora/filing/tasks?subjectId=S1&period=2026-03");
     EXPECT_FALSE(call.headers.contains("authorization"));
@@ -88,10 +88,10 @@ TEST(FiscoraClient, EachEntryTakesTheOaSessionsCurrentToken)
     const kestrin::backend::ApiClientPtr oa
         = kestrin::backend::newApiClient(QStringLiteral("http://127.0.0.1:1/harbor"), QStringLiteral("oa-token"));
     auto client = std::make_shared<FiscoraClient>(oa, QStringLiteral("100"), server.baseUrl());
-    waitForTask(openFiscoraSession(client));
+    kestrin::fakes::finishTask(openFiscoraSession(client));
     oa->renewToken(QStringLiteral("oa-token-2"));
     server.setOaToken("oa-token-2");
-    waitForTask(openFiscoraSession(client));
+    kestrin::fakes::finishTask(openFiscoraSession(client));
     EXPECT_EQ(server.entryCount(), 2);
     EXPECT_EQ(server.requestsTo("/fiscora/entry/oa-app").constLast().header("authorization"), "oa-token-2");
 }
@@ -105,7 +105,7 @@ TEST(FiscoraClient, EntryWithoutDataGivesDefaultsAndCallsWithoutSessionHeader)
     const FiscoraSession session = waitForTask(openFiscoraSession(client));
     EXPECT_EQ(session, FiscoraSession{});
     applyFiscoraSession(*client, session);
-    waitForTask(fetchFilingTasks(client, QString(), QString()));
+    kestrin::fakes::finishTask(fetchFilingTasks(client, QString(), QString()));
     const FakeRequest call = server.requestsTo("/fiscora/filing/tasks").constLast();
     EXPECT_FALSE(call.headers.contains("x-fiscora-session-token"));
     EXPECT_FALSE(call.headers.contains("x-tenant-id"));
@@ -196,7 +196,7 @@ TEST(FiscoraRepository, IdsFromRepliesStayOneSegment)
     server.envelope("GET", "/fiscora/filing/refresh-jobs/*", jsonOf(R"({"status":"SUCCESS"})"));
     server.envelope("GET", "/fiscora/filing/payments/*", jsonOf(R"({"status":"success"})"));
     FiscoraClientPtr client = sessionClientFor(server);
-    waitForTask(fetchRefreshJob(client, QStringLiteral("a/../b?c=1#d")));
+    kestrin::fakes::finishTask(fetchRefreshJob(client, QStringLiteral("a/../b?c=1#d")));
     EXPECT_EQ(server.requests().constLast().rawTarget, "/api/fiscora/filing/refresh-jobs/a%2F..%2Fb%3Fc%3D1%23d");
     const int before = server.http().requestCount();
     for (const char *dots : {"..", "."})

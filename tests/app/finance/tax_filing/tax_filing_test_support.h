@@ -89,7 +89,7 @@ template <typename T>
 QString taskFailureText(QCoro::Task<T> task)
 {
     try {
-        waitForTask(std::move(task));
+        kestrin::fakes::finishTask(std::move(task));
     } catch (const std::exception &error) {
         return kestrin::backend::errorTextForm(error);
     }

@@ -267,14 +267,13 @@ TEST_F(ChatFilesPageTest, LoadingOlderFilesKeepsTheReadersPlace)
     page.resize(420, 480);
     page.show();
     auto *list = page.findChild<QListView *>(QStringLiteral("chat-files-list"));
-    QTest::qWait(20);
-    list->scrollToBottom();
-    QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page, kestrin::testing::kWaitCeilingMs));
+    // The list lays its rows out on a later turn of the loop; the bottom is known once it has.
+    EVENTUALLY_TRUE((list->scrollToBottom(), list->verticalScrollBar()->value() > 0), 2000);
     const int bottom = list->verticalScrollBar()->value();
-    ASSERT_GT(bottom, 0);
 
     QTest::mouseClick(loadOlder(page), Qt::LeftButton);
-    QTest::qWait(20);
+    kestrin::testing::waitToRuleOut(20);  // the list must not move while the older page loads
     EXPECT_TRUE(page.state().loading());
     EXPECT_EQ(list->verticalScrollBar()->value(), bottom);
     answer->writeWhole(200, fakes::FakeResponse::envelope(chatFilesServerPage({{20, QStringLiteral("更早.zip")}}, true, 20)).body,

@@ -141,7 +141,7 @@ protected:
 TEST_F(FileBubbleWidgetTest, ACachedFileShowsTheEyeAndAnUnsentOneTakesNoTap)
 {
     const ChatMessage message = fileBubbleMessage();
-    fakes::waitForTask(cache.putBytes("%PDF-1.4", backend::mediaCacheFileName(QStringLiteral("scope-a"), *message.url),
+    fakes::finishTask(cache.putBytes("%PDF-1.4", backend::mediaCacheFileName(QStringLiteral("scope-a"), *message.url),
                                       QStringLiteral("pdf")));
     QWidget window;
     auto *bubble = new FileMessageBubble(message, QStringLiteral("scope-a"), true, 1280, &cache, &window);
@@ -329,7 +329,7 @@ TEST_F(FileBubbleListTest, TheListShowsTheFileBubbleAndATapDownloads)
     const MessageBubbleInput input = delegate->bubbleInput(1, list->viewport()->width());
     EXPECT_EQ(layoutChatMessageRow(input, list->viewport()->width()).bubble.width(), 316);
 
-    QTest::qWait(50);
+    QTest::qWait(50);  // only the saved screenshot waits on this pause
     kestrin::testing::saveScreenshot(&conversation, QStringLiteral("conversation-file-bubble"));
     const QRect rowRect = list->visualRect(row);
     ASSERT_FALSE(rowRect.isNull());

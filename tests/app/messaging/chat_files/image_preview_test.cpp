@@ -99,7 +99,7 @@ TEST(ImageMessagePreview, PicturesAreDecodedAtTheSizeTheyAreShownNotAtFullSize)
     ChatMessage message = imagePreviewMessage(url);
     const QString key = imageCanvasCacheFileName(scope, message);
     backend::MediaCache &cache = backend::MediaCache::shared();
-    fakes::waitForTask(cache.putBytes(imagePreviewJpeg(QSize(2400, 1600)), key, QStringLiteral("jpg")));
+    fakes::finishTask(cache.putBytes(imagePreviewJpeg(QSize(2400, 1600)), key, QStringLiteral("jpg")));
     {
         // The preview: fitted into its largest picture area, 1000 × 710.
         ImageMessagePreviewBody body(message, scope);
@@ -175,7 +175,7 @@ TEST(ImageMessagePreview, DesktopDialogHasItsSizeTitleAndCloseButton)
     auto *close = dialog->findChild<QPushButton *>(QStringLiteral("desktop-message-image-preview-close"));
     ASSERT_NE(close, nullptr);
     EXPECT_EQ(close->text(), QStringLiteral("关闭预览"));
-    QTest::qWait(30);
+    QTest::qWait(30);  // only the saved screenshot waits on this pause
     kestrin::testing::saveScreenshot(dialog, QStringLiteral("message-image-preview-desktop"));
     QTest::mouseClick(close, Qt::LeftButton);
     EVENTUALLY_TRUE(closed, 2000);

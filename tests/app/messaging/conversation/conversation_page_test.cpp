@@ -100,7 +100,7 @@ TEST_F(ConversationPageTest, FirstLoadOpensAtTheNewestMessage)
     EXPECT_EQ(syncs[1].json()["startSeq"], 11);  // the newer sync after the first page
     // Only the rows near the viewport were measured.
     EXPECT_LT(list->measuredRowCount(), 200);
-    QTest::qWait(50);
+    QTest::qWait(50);  // only the saved screenshot waits on this pause
     kestrin::testing::saveScreenshot(page.get(), QStringLiteral("conversation-desktop"));
 
     // The open desktop page takes hotkey screenshots until it goes.
@@ -212,7 +212,7 @@ TEST_F(ConversationPageTest, OlderPageKeepsTheFirstVisibleMessageInPlace)
     auto page = openPage(inputs(directEntry(), false));
     ASSERT_TRUE(waitReady(*page));
     MessageListView *list = page->messageList();
-    QTest::qWait(1300);
+    QTest::qWait(1300);  // the page's delayed settles are over, as a reader's scroll comes after them
     list->jumpTo(30);
     page->state().handleListScroll(true, false);  // as a reader's scroll: automatic moves stop
     const int anchorRow = list->firstVisibleRow() + 1;
@@ -348,7 +348,7 @@ TEST_F(ConversationPageTest, DesktopComposerShowsReplyAttachmentsAndEnablesSend)
     EXPECT_TRUE(send->isEnabled());
     auto *screenshot = page->findChild<QWidget *>(QStringLiteral("desktop-conversation-screenshot"));
     EXPECT_EQ(screenshot->toolTip(), QStringLiteral("截图 (Alt+A)"));
-    QTest::qWait(100);
+    QTest::qWait(100);  // only the saved screenshot waits on this pause
     kestrin::testing::saveScreenshot(page.get(), QStringLiteral("conversation-desktop-composer"));
 }
 
@@ -403,7 +403,7 @@ TEST_F(ConversationPageTest, CompactPageShowsTheUnreadBackButton)
     QTest::mouseClick(back, Qt::LeftButton);
     EXPECT_EQ(closed.size(), 1);
     EXPECT_EQ(page->findChild<QLabel *>(QStringLiteral("mobile-conversation-title-text"))->text(), QStringLiteral("李四"));
-    QTest::qWait(50);
+    QTest::qWait(50);  // only the saved screenshot waits on this pause
     kestrin::testing::saveScreenshot(page.get(), QStringLiteral("conversation-compact"));
 }
 
@@ -418,7 +418,7 @@ TEST_F(ConversationPageTest, LongPressInTheCompactLayoutOpensTheActionSheet)
     MessageListView *list = page->messageList();
     const QRect last = list->visualRect(list->model()->rowCount() - 1);
     QTest::mousePress(list->viewport(), Qt::LeftButton, {}, last.center());
-    QTest::qWait(600);
+    QTest::qWait(600);  // held past the long-press time
     QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, last.center());
     entryPoints.openMessageActionSheet = nullptr;
     EXPECT_EQ(opened, QStringList{QStringLiteral("第 3 条消息")});

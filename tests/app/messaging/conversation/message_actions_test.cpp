@@ -244,7 +244,7 @@ TEST_F(MessageActionsTest, ContextMenuOffersKeyedRowsAndCopiesIntoTheBadge)
 
     // Someone else's message: no recall row; a tip opens no menu at all.
     menu->close();
-    QTest::qWait(20);
+    EVENTUALLY_TRUE(page->findChild<QMenu *>(QStringLiteral("desktop-message-context-menu")) == nullptr, 2000);
     conversationActionEntryPoints().openMessageContextMenu(page->state(), *messageWithSeq(page->state(), 1), QPoint(10, 10));
     menu = page->findChild<QMenu *>(QStringLiteral("desktop-message-context-menu"));
     ASSERT_NE(menu, nullptr);
@@ -262,7 +262,7 @@ TEST_F(MessageActionsTest, ContextMenuOffersKeyedRowsAndCopiesIntoTheBadge)
     menu = page->findChild<QMenu *>(QStringLiteral("desktop-message-context-menu"));
     if (menu)
         menu->close();
-    QTest::qWait(20);
+    EVENTUALLY_TRUE(page->findChild<QMenu *>(QStringLiteral("desktop-message-context-menu")) == nullptr, 2000);
     conversationActionEntryPoints().openMessageContextMenu(page->state(),
                                                            recallTipOf(*messageWithSeq(page->state(), 1)), QPoint(10, 10));
     EXPECT_EQ(page->findChild<QMenu *>(QStringLiteral("desktop-message-context-menu")), nullptr);

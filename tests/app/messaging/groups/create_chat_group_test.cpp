@@ -25,7 +25,7 @@ protected:
     QString createFailure(QString announcement, QList<qint64> ids, QString name)
     {
         try {
-            fakes::waitForTask(createChatGroup(*repo, announcement, ids, name, nullptr));
+            fakes::finishTask(createChatGroup(*repo, announcement, ids, name, nullptr));
         } catch (const backend::ApiException &error) {
             return error.message();
         }
@@ -50,7 +50,7 @@ TEST_F(CreateChatGroupTest, SendsTheTrimmedNameEachPositiveIdOnceAndANonBlankAnn
     EXPECT_EQ(sent[0].json(), Json::parse(R"({"name":"项目组","announcement":"周五前交付","memberUserIds":[5,3,8]})"));
 
     backend.clearRequests();
-    fakes::waitForTask(createChatGroup(*repo, QStringLiteral("   "), {9}, QStringLiteral("甲"), nullptr));
+    fakes::finishTask(createChatGroup(*repo, QStringLiteral("   "), {9}, QStringLiteral("甲"), nullptr));
     EXPECT_EQ(backend.requestsTo(QStringLiteral("/im/groups")).at(0).json(), Json::parse(R"({"name":"甲","memberUserIds":[9]})"));
 }
 

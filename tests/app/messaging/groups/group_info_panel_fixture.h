@@ -100,7 +100,7 @@ protected:
             if (qobject_cast<QDialog *>(top))
                 top->close();
         page.reset();
-        QTest::qWait(10);
+        QTest::qWait(10);  // the closed dialogs and the page are deleted on the next turn of the loop
         ConversationStateTest::TearDown();
     }
 

@@ -236,7 +236,7 @@ TEST_F(GroupRequestsTest, NoIdLeftAndAGroupLessRenameAnswerFailWithTheirTexts)
     backend.envelope("PATCH", QStringLiteral("/im/groups/g 1/x/profile"), Json{{"name", "没有编号"}});
     const auto failureOf = [](auto task) -> QString {
         try {
-            waitForTask(std::move(task));
+            kestrin::fakes::finishTask(std::move(task));
         } catch (const kestrin::backend::ApiException &error) {
             return error.message();
         }

@@ -331,11 +331,11 @@ TEST(InvoiceDeliveryPage, SendMailOpensOneDialogHoweverOftenItIsPressed)
     const auto reads = [&] {
         return requestsWhere(f.server, [](const FakeRequest &r) { return r.method == "GET" && r.path.endsWith("/mail-delivery"); }).size();
     };
-    QTest::qWait(700);  // a second status read started by the second press would have ended by now
+    kestrin::testing::waitToRuleOut(700);  // a second status read started by the second press would have ended by now
     EXPECT_EQ(dialogs(), 1);
     const qsizetype readsWithDialog = reads();
     QTest::mouseClick(send, Qt::LeftButton);  // pressed again behind the open dialog
-    QTest::qWait(100);
+    kestrin::testing::waitToRuleOut(100);  // a read or a dialog it started would show by now
     EXPECT_EQ(dialogs(), 1);
     EXPECT_EQ(reads(), readsWithDialog);
 }

@@ -153,11 +153,10 @@ TEST(PayrollTrendChart, ScrollsBelowSeventyTwoPerPointAndRepaintsOnlyForANewList
     QTest::qWait(30);
     const int paints = chart.canvas()->paintCount();
     chart.canvas()->setPoints(chart.canvas()->points(), true);
-    QTest::qWait(30);
+    kestrin::testing::waitToRuleOut(30);  // the same points ask for no paint
     EXPECT_EQ(chart.canvas()->paintCount(), paints);
     chart.canvas()->setPoints(payrollTrendChartPoints(points), true);
-    QTest::qWait(30);
-    EXPECT_GT(chart.canvas()->paintCount(), paints);
+    EVENTUALLY_TRUE(chart.canvas()->paintCount() > paints, 2000);
 }
 
 class PayrollEditingDialogs : public ::testing::Test

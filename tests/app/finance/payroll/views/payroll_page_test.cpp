@@ -59,7 +59,6 @@ protected:
         page = new PayrollPage(std::move(opening), &window);
         window.layout()->addWidget(page);
         EVENTUALLY_TRUE(!page->state().loading() && !page->state().loadingTaxData(), 5000);
-        QTest::qWait(20);
     }
     void openMine(QStringList permissions = {QStringLiteral("financial:payroll:mine")})
     {
@@ -166,11 +165,10 @@ TEST_F(PayrollPageTest, AMonthWithoutARecordShowsTheEmptyStateBesideTrendAndHist
     openMine();
     const QPointer<PayrollTrendCanvas> canvas = page->findChild<PayrollTrendCanvas *>();
     ASSERT_TRUE(canvas);
-    QTest::qWait(50);
+    EVENTUALLY_TRUE(canvas->paintCount() > 0, 2000);
     const int paints = canvas->paintCount();
-    EXPECT_GT(paints, 0);
     // A reload with the same history keeps the picture.
-    waitForTask(page->state().loadPayrollSheet());
+    EXPECT_TRUE(waitForTask(page->state().loadPayrollSheet()));
     kestrin::testing::waitToRuleOut(50);
     EXPECT_EQ(canvas->paintCount(), paints);
 

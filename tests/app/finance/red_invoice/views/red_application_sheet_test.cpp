@@ -141,7 +141,7 @@ TEST_F(ApplicationSheetFixture, TheLedgerBoxOpensTheSheetPrefilledFromTheSelecte
     selectBlueInvoice();
     state()->setApplicationField(&RedInvoicePageState::ApplicationFields::taxpayerNum, QStringLiteral("9144"));
     // A load that keeps the selection prefills the application: blank fields and the default line.
-    waitForTask(state()->loadRedInvoiceWorkbench());
+    EXPECT_TRUE(waitForTask(state()->loadRedInvoiceWorkbench()));
     EXPECT_EQ(state()->applicationFields().taxpayerNum, "9144");
     EXPECT_EQ(state()->applicationFields().invoiceCode, "031");
     ASSERT_EQ(state()->confirmationItemRows().size(), 1);
@@ -182,7 +182,7 @@ TEST_F(ApplicationSheetFixture, TheLedgerBoxOpensTheSheetPrefilledFromTheSelecte
 
     // Prefilling again keeps a typed line; closing the sheet loses nothing.
     type(inLine(0, "goods"), QStringLiteral("X"));
-    waitForTask(state()->loadRedInvoiceWorkbench());
+    EXPECT_TRUE(waitForTask(state()->loadRedInvoiceWorkbench()));
     EXPECT_EQ(state()->confirmationItemRows().first().goodsName, "咨询服务费X");
     QTest::mouseClick(button("close"), Qt::LeftButton);
     EVENTUALLY_TRUE(sheet() == nullptr, 3000);
@@ -190,7 +190,7 @@ TEST_F(ApplicationSheetFixture, TheLedgerBoxOpensTheSheetPrefilledFromTheSelecte
 
     // A reload without the invoice among the candidates drops it, and its box goes.
     invoice.issuedResults = Json::array();
-    waitForTask(state()->loadRedInvoiceWorkbench());
+    EXPECT_TRUE(waitForTask(state()->loadRedInvoiceWorkbench()));
     EXPECT_EQ(page->findChild<QWidget *>(QStringLiteral("desktop-red-application-selected-box")), nullptr);
 }
 

@@ -207,7 +207,7 @@ TEST(FinanceAnalysisTab, OverviewThenEachPageAndBackWithoutReload)
         EXPECT_EQ(page->findChild<QLabel *>(QStringLiteral("desktop-finance-insight-title"))->text(), title);
         EXPECT_NE(f.find(QStringLiteral("desktop-finance-insight-subheader")), nullptr);
         EXPECT_NE(f.find(QStringLiteral("desktop-finance-navigation-strip")), nullptr);  // header and strip stay
-        QTest::qWait(400);
+        QTest::qWait(400);  // only the saved screenshot waits on this pause
         kestrin::testing::saveScreenshot(f.centre.get(), QStringLiteral("finance_reports_page_") + key.section('-', -1));
         f.back();
         EXPECT_EQ(f.centre->navigator()->pushedCount(), 0);

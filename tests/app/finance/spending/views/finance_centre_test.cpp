@@ -156,8 +156,9 @@ TEST(FinanceCentre, OnlyTheLatestLoadWritesTheDocuments)
 {
     CentreFixture fixture;
     fixture.spend.setPageResponse("payment", pageReply(Json::array({spendRow(1, "approval")}), 600));
+    const int requestsBefore = pageRequests(fixture.server);
     FinanceCentre &centre = fixture.start();
-    QTest::qWait(50);
+    EVENTUALLY_TRUE(pageRequests(fixture.server) > requestsBefore, 3000);  // the slow load is under way
     fixture.spend.setPageResponse("payment", pageReply(Json::array({spendRow(2, "approval")})));
     centre.reloadFinanceDocuments();
     EVENTUALLY_EQ(centre.documents().size(), 1, 3000);

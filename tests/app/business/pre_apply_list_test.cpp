@@ -338,7 +338,7 @@ TEST(PreApplyList, AHeldItemMissingFromAPartOfTheListIsDecidedByItsOwnRead)
             PreApplyRepository repository(client);
             PreApplyListQuery query;
             query.keyword = c.keyword;
-            waitForTask(repository.fetchPage(query));
+            kestrin::fakes::finishTask(repository.fetchPage(query));  // read for the holds it settles
             EXPECT_EQ(client->changes()->isHeld(QStringLiteral("pre-apply:12")), c.heldAfter);
         }
     }

@@ -5,6 +5,7 @@
 #include "app/messaging/conversation/message_list_view.h"
 #include "app/messaging/conversation_history.h"
 #include "app/messaging/im_connection_service.h"
+#include "app/messaging/messaging_changes.h"
 #include "app/messaging/messaging_log.h"
 
 #include <QSettings>
@@ -39,8 +40,16 @@ QCoro::Task<MessagePage> ConversationPageState::loadPage(int direction, int limi
     if (!repository)
         throw backend::sessionUnavailableError();
     const ConversationEntry entry = m_inputs.conversation;
-    co_return co_await loadMessagePage(*m_service, *repository, m_inputs.desktop, entry.channelId, entry.channelType,
-                                       direction, limit, startSeq);
+    const std::shared_ptr<backend::ChangeLedger> changes = repository->apiClient().changes();
+    const quint64 begunAt = changes->readBegins();
+    MessagePage page = co_await loadMessagePage(*m_service, *repository, m_inputs.desktop, entry.channelId,
+                                                entry.channelType, direction, limit, startSeq);
+    // A recall whose answer was lost ends with any later read that shows its message, whatever the
+    // page: the conversation opened again, scrolled back to it, or a reload.
+    for (const ChatMessage &message : std::as_const(page.messages))
+        if (message.messageSeq > 0)
+            changes->settle(recallChangeKey(entry.channelId, entry.channelType, message.messageSeq), begunAt);
+    co_return page;
 }
 
 QList<ChatMessage> ConversationPageState::toChatMessages(const QList<WuKongImMessage> &rows, bool dropDeleted) const

@@ -386,9 +386,10 @@ TEST_F(MessageActionsTest, ARecallWhoseAnswerWasLostIsHeldUntilTheNewestPageIsRe
     EXPECT_FALSE(ledger->isHeld(key));
 }
 
-// A recalled message older than the newest page: that page shows nothing of it, so only a read of
-// the message itself ends the hold, and one that fails keeps it.
-TEST_F(MessageActionsTest, ALostRecallOlderThanTheNewestPageIsSettledOnlyByAReadOfTheMessage)
+// A recalled message older than the newest page: that page shows nothing of it, so only a read that
+// shows the message ends the hold (the message itself, read at once, or any page later), and one
+// that fails keeps it.
+TEST_F(MessageActionsTest, ALostRecallOlderThanTheNewestPageIsSettledOnlyByAReadThatShowsTheMessage)
 {
     answerActionsPage(3, 1);
     auto page = openActionsPage();
@@ -422,6 +423,11 @@ TEST_F(MessageActionsTest, ALostRecallOlderThanTheNewestPageIsSettledOnlyByARead
     waitForTask(recallMessage(page->state(), target));  // refused: still held
     EXPECT_EQ(backend.requestsTo(QStringLiteral("/im/messages/recall")).size(), 1);
     EXPECT_TRUE(ledger->isHeld(key));
+
+    // Any later read that shows the message ends the hold: here the conversation opened again.
+    newest = {{2, QStringLiteral("消息 2")}, {3, QStringLiteral("消息 3")}};
+    auto again = openActionsPage();
+    EXPECT_FALSE(ledger->isHeld(key));
 }
 
 TEST_F(MessageActionsTest, HidingAfterConfirmationStoresEveryKeyFormAndUndoBringsItBack)

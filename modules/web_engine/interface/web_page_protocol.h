@@ -24,7 +24,8 @@
 //   "focusLeft"   {next: bool}: Tab (next) or Backtab went past the page's last or first element
 //   "ended"       {cause: "quit", "endOfInput", "signal" or "clientGone"}: the program's last word.
 //                 It ends within kWebPageEndingMs of the cause, and its engine's processes after it:
-//                 it waits for nothing longer, and its own work of ending is far shorter.
+//                 it waits for nothing longer, and its main thread's own work of ending is far shorter
+//                 (its tests allow twice that, for the sanitizers).
 #pragma once
 
 #include <QString>

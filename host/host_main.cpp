@@ -5,6 +5,9 @@
 #include "host/platform/single_instance.h"
 
 #include <QApplication>
+#include <QDBusConnection>
+
+#include <thread>
 
 namespace kestrin::host {
 
@@ -24,6 +27,10 @@ int hostMain(int argc, char **argv)
     // No OpenGL at start: the tax filing pages' web engine, the one part that draws with it, runs
     // in a program of its own (data/kestrin_web_page) while such a page is open.
     QApplication app(argc, argv);
+    // The window's accessibility bridge asks for the session bus before the first frame and waits
+    // for its whole handshake; begun here, on a thread of its own, it is done while the application
+    // library loads.
+    std::jthread sessionBusConnect([] { QDBusConnection::sessionBus(); });
     QApplication::setApplicationName(QStringLiteral("Kestrin"));
     QApplication::setOrganizationName(QStringLiteral("Corvane"));
     // The main window decides when the program ends (it may hide to the tray instead).

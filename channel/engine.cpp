@@ -25,6 +25,22 @@ QString applicationLibraryFileName()
     return QStringLiteral("libapp.so");
 }
 
+QString applicationLibraryPath(const EngineProject &project, const QString &programFolder)
+{
+    QString folder = project.dataFolder;
+    if (QDir::isRelativePath(folder))
+        folder = QDir(programFolder).filePath(folder);
+    return QDir(folder).filePath(applicationLibraryFileName());
+}
+
+std::jthread loadApplicationLibraryAhead(const QString &path)
+{
+    return std::jthread([file = QFile::encodeName(path)] {
+        // The same flags as run(): its dlopen then only counts one more use of this load.
+        dlopen(file.constData(), RTLD_LAZY | RTLD_LOCAL);
+    });
+}
+
 // One end of the engine's transport. Messages and replies always cross on a later event-loop turn,
 // and are dropped once the engine is gone.
 class Engine::Side : public BinaryMessenger {
@@ -110,10 +126,7 @@ Engine::~Engine()
 
 bool Engine::run()
 {
-    QString folder = m_project.dataFolder;
-    if (QDir::isRelativePath(folder))
-        folder = QDir(QCoreApplication::applicationDirPath()).filePath(folder);
-    const QString path = QDir(folder).filePath(applicationLibraryFileName());
+    const QString path = applicationLibraryPath(m_project, QCoreApplication::applicationDirPath());
     if (!QFileInfo::exists(path)) {
         m_errorText = QStringLiteral("application library not found: ") + path;
         return false;

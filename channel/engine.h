@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <thread>
 
 class QWidget;
 
@@ -33,6 +34,13 @@ struct EngineProject {
 using EntryFunction = void (*)(Engine *);
 QString entrySymbolName(const QString &entryPoint);
 QString applicationLibraryFileName(); // "libapp.so" on Linux
+// Where an engine of this project loads the application library from: its data folder, taken
+// beside the program (in programFolder) unless absolute.
+QString applicationLibraryPath(const EngineProject &project, const QString &programFolder);
+// Loads the library at path on a thread of its own, so the program can set up its toolkit
+// meanwhile; an engine's run() then finds it loaded. The thread is joined when it goes. A library
+// that cannot be loaded is left for run() to report.
+std::jthread loadApplicationLibraryAhead(const QString &path);
 
 class Engine : public QObject {
     Q_OBJECT

@@ -2,10 +2,13 @@
 // engine, and the event loop until the main window ends.
 #include "host/command_line.h"
 #include "host/main_window.h"
+#include "host/platform/platform_plugin_ahead.h"
 #include "host/platform/single_instance.h"
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QFile>
+#include <QFileInfo>
 
 #include <thread>
 
@@ -24,6 +27,17 @@ int hostMain(int argc, char **argv)
         return 0;
     }
 
+    channel::EngineProject project;
+    project.dataFolder = QStringLiteral("data");
+    for (const std::string &argument : arguments)
+        project.arguments.push_back(QString::fromStdString(argument));
+
+    // The application library loads while QApplication connects to the display, once the display
+    // plugin, which the constructor would load first, is in.
+    platform::loadPlatformPluginAhead(arguments);
+    std::jthread applicationLibrary = channel::loadApplicationLibraryAhead(
+        channel::applicationLibraryPath(project, QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absolutePath()));
+
     // No OpenGL at start: the tax filing pages' web engine, the one part that draws with it, runs
     // in a program of its own (data/kestrin_web_page) while such a page is open.
     QApplication app(argc, argv);
@@ -36,11 +50,6 @@ int hostMain(int argc, char **argv)
     // The main window decides when the program ends (it may hide to the tray instead).
     QApplication::setQuitOnLastWindowClosed(false);
     instance.startListening();
-
-    channel::EngineProject project;
-    project.dataFolder = QStringLiteral("data");
-    for (const std::string &argument : arguments)
-        project.arguments.push_back(QString::fromStdString(argument));
 
     MainWindow window(std::move(project), MainWindowServices::forThisSystem());
     if (!window.create(QStringLiteral("Kestrin"), QPoint(10, 10), QSize(1280, 800)))

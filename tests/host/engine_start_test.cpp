@@ -2,7 +2,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <dlfcn.h>
 
 #include <gtest/gtest.h>
 
@@ -32,4 +35,30 @@ TEST(EngineStart, ResolvesARelativeDataFolderBesideTheProgram)
     EXPECT_FALSE(engine.run());
     EXPECT_TRUE(engine.errorText().contains(
         QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data-that-is-not-there"))));
+}
+
+TEST(EngineStart, FindsTheLibraryInTheDataFolderBesideTheProgramUnlessAbsolute)
+{
+    EXPECT_EQ(applicationLibraryPath(EngineProject{QStringLiteral("data"), {}, {}}, QStringLiteral("/opt/kestrin/bin")),
+              QStringLiteral("/opt/kestrin/bin/data/libapp.so"));
+    EXPECT_EQ(applicationLibraryPath(EngineProject{QStringLiteral("/srv/app"), {}, {}}, QStringLiteral("/opt/kestrin/bin")),
+              QStringLiteral("/srv/app/libapp.so"));
+}
+
+TEST(EngineStart, ALibraryLoadedAheadIsInWhenItsThreadHasEnded)
+{
+    // A module of the data folder that nothing in this program has loaded yet.
+    const QString path = QDir(dataFolder()).filePath(QStringLiteral("libkestrin_crypto.so"));
+    ASSERT_TRUE(QFileInfo::exists(path));
+    const QByteArray file = QFile::encodeName(path);
+    ASSERT_EQ(dlopen(file.constData(), RTLD_LAZY | RTLD_NOLOAD), nullptr);
+
+    loadApplicationLibraryAhead(path).join();
+
+    void *loaded = dlopen(file.constData(), RTLD_LAZY | RTLD_NOLOAD);
+    EXPECT_NE(loaded, nullptr);
+    if (loaded)
+        dlclose(loaded);
+    // One that is not there is left for run() to report.
+    loadApplicationLibraryAhead(QDir(dataFolder()).filePath(QStringLiteral("no-such-library.so"))).join();
 }

@@ -25,6 +25,14 @@ QString applicationLibraryFileName()
     return QStringLiteral("libapp.so");
 }
 
+namespace {
+
+// Lazy: the library calls some 1,600 functions of Qt and the C++ runtime, most of them long after
+// the first frame (or never in a session); each is looked up on its first call instead of here.
+constexpr int kLibraryLoadFlags = RTLD_LAZY | RTLD_LOCAL;
+
+} // namespace
+
 QString applicationLibraryPath(const EngineProject &project, const QString &programFolder)
 {
     QString folder = project.dataFolder;
@@ -36,8 +44,10 @@ QString applicationLibraryPath(const EngineProject &project, const QString &prog
 std::jthread loadApplicationLibraryAhead(const QString &path)
 {
     return std::jthread([file = QFile::encodeName(path)] {
-        // The same flags as run(): its dlopen then only counts one more use of this load.
-        dlopen(file.constData(), RTLD_LAZY | RTLD_LOCAL);
+        // With run()'s flags, its own load then only counts one more use of this one. The library's
+        // static initialisers run on this thread, before QApplication exists: they must stay plain
+        // data (texts, colours, resource tables), with no object that needs the application.
+        dlopen(file.constData(), kLibraryLoadFlags);
     });
 }
 
@@ -133,9 +143,7 @@ bool Engine::run()
     }
 
     dlerror();
-    // Lazy: the library calls some 1,600 functions of Qt and the C++ runtime, most of them long after
-    // the first frame (or never in a session); each is looked up on its first call instead of here.
-    void *library = dlopen(QFile::encodeName(path).constData(), RTLD_LAZY | RTLD_LOCAL);
+    void *library = dlopen(QFile::encodeName(path).constData(), kLibraryLoadFlags);
     if (!library) {
         const char *err = dlerror();
         m_errorText = QStringLiteral("cannot load the application library: ") +

@@ -35,15 +35,21 @@ int hostMain(int argc, char **argv)
     // The application library loads while QApplication connects to the display, once the display
     // plugin, which the constructor would load first, is in.
     platform::loadPlatformPluginAhead(arguments);
-    std::jthread applicationLibrary = channel::loadApplicationLibraryAhead(
-        channel::applicationLibraryPath(project, QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absolutePath()));
+    std::jthread applicationLibrary;
+    // Where QApplication will say the program is; without it, the engine's own load reports.
+    const QString program = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
+    if (!program.isEmpty())
+        applicationLibrary = channel::loadApplicationLibraryAhead(
+            channel::applicationLibraryPath(project, QFileInfo(program).absolutePath()));
 
     // No OpenGL at start: the tax filing pages' web engine, the one part that draws with it, runs
     // in a program of its own (data/kestrin_web_page) while such a page is open.
     QApplication app(argc, argv);
     // The window's accessibility bridge asks for the session bus before the first frame and waits
     // for its whole handshake; begun here, on a thread of its own, it is done while the application
-    // library loads.
+    // library loads. Connected off the main thread, the bus delivers calls to this program from the
+    // start rather than from the first event-loop turn: none comes before the program has published
+    // an object (its tray icon, its accessibility tree) for the caller to address.
     std::jthread sessionBusConnect([] { QDBusConnection::sessionBus(); });
     QApplication::setApplicationName(QStringLiteral("Kestrin"));
     QApplication::setOrganizationName(QStringLiteral("Corvane"));

@@ -23,10 +23,14 @@ TEST(PlatformPluginAhead, LoadsOnlyThePluginQApplicationIsSureToChoose)
         {"another plugin asked for", {}, {{"DISPLAY", ":0"}, {"QT_QPA_PLATFORM", "offscreen"}}, ""},
         {"a list of plugins", {}, {{"DISPLAY", ":0"}, {"QT_QPA_PLATFORM", "wayland;xcb"}}, ""},
         {"a Wayland session", {}, {{"DISPLAY", ":0"}, {"XDG_SESSION_TYPE", "wayland"}}, ""},
+        {"xcb asked for in a Wayland session", {}, {{"DISPLAY", ":0"}, {"XDG_SESSION_TYPE", "wayland"}, {"QT_QPA_PLATFORM", "xcb"}}, "xcb"},
+        {"plugins of the user's own", {}, {{"DISPLAY", ":0"}, {"QT_PLUGIN_PATH", "/home/u/plugins"}}, ""},
+        {"platform plugins of the user's own", {}, {{"DISPLAY", ":0"}, {"QT_QPA_PLATFORM_PLUGIN_PATH", "/opt/qt"}}, ""},
         {"no display", {}, {}, ""},
         {"a platform argument", {"-platform", "xcb"}, x11, ""},
-        {"a platform argument with its value", {"--platform=offscreen"}, x11, ""},
-        {"other arguments", {"--minimized", "kestrin://open"}, x11, "xcb"},
+        {"a platform argument with two dashes", {"--platform", "offscreen"}, x11, ""},
+        {"a plugin folder argument", {"-platformpluginpath", "/opt/qt"}, x11, ""},
+        {"other arguments", {"--minimized", "kestrin://open", "platform"}, x11, "xcb"},
     };
     for (const Case &c : cases) {
         const QString chosen = expectedPlatformPlugin(

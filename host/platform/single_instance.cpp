@@ -11,6 +11,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kestrin::host::platform {
@@ -25,6 +26,14 @@ QString defaultFolder()
     if (folder.isEmpty())
         folder = QDir::tempPath() + QStringLiteral("/kestrin-") + qEnvironmentVariable("USER");
     return folder;
+}
+
+// No one but this user can enter the folder: the user's runtime folder always is such a one.
+bool isPrivateFolder(const QString &folder)
+{
+    struct stat status {};
+    return ::stat(QFile::encodeName(folder).constData(), &status) == 0 && S_ISDIR(status.st_mode) &&
+           status.st_uid == ::geteuid() && (status.st_mode & (S_IRWXG | S_IRWXO)) == 0;
 }
 
 } // namespace
@@ -83,7 +92,11 @@ bool SingleInstance::startListening()
     if (m_role != Role::Primary || m_server)
         return m_server && m_server->isListening();
     m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    // Only this user may reach the socket. In a private folder the folder sees to that; elsewhere
+    // the socket itself is made user-only, for which the toolkit makes and removes a temporary
+    // folder beside it, a wait on the disk at every start.
+    if (!isPrivateFolder(m_folder))
+        m_server->setSocketOptions(QLocalServer::UserAccessOption);
     // We hold the lock, so a socket file left behind is from a dead instance.
     QLocalServer::removeServer(serverName());
     if (!m_server->listen(serverName())) {

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QSignalSpy>
@@ -164,4 +165,29 @@ TEST(SingleInstance, ProgramWithoutApplicationLibraryEndsWithOne)
     ASSERT_TRUE(program.waitForFinished(30000));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 1);
+}
+
+TEST(SingleInstance, OnlyItsUserCanReachTheSocketInAPrivateFolderOrNot)
+{
+    for (const bool privateFolder : {true, false}) {
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        QFile::Permissions owner = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+        ASSERT_TRUE(QFile::setPermissions(folder.path(), privateFolder ? owner
+                                                                        : owner | QFile::ReadGroup | QFile::ExeGroup |
+                                                                              QFile::ReadOther | QFile::ExeOther));
+        SingleInstance first(QStringLiteral("K"), folder.path());
+        ASSERT_EQ(first.acquire(), Role::Primary);
+        ASSERT_TRUE(first.startListening());
+
+        const QFileInfo socket(first.serverName());
+        const QFileInfo place(folder.path());
+        const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                                          QFile::WriteOther | QFile::ExeOther;
+        // Others cannot connect when either the folder keeps them out or the socket does.
+        EXPECT_TRUE(!(place.permissions() & (QFile::ExeGroup | QFile::ExeOther)) || !(socket.permissions() & others))
+            << (privateFolder ? "private folder" : "shared folder");
+        SingleInstance later(QStringLiteral("K"), folder.path());
+        EXPECT_TRUE(later.signalPrimary(3, 10)) << (privateFolder ? "private folder" : "shared folder");
+    }
 }

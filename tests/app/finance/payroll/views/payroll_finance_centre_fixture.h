@@ -3,6 +3,7 @@
 // fakes, on May 2026 of the payroll demonstration data, shown at 1280 × 820.
 
 #include "../../spending/views/finance_view_support.h"
+#include "app/ui/format/clock.h"
 #include "fakes/fake_payroll_backend.h"
 
 namespace finance_view_testing {

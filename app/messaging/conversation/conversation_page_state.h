@@ -86,6 +86,9 @@ public:
     // The message actions change the hidden set and save it themselves.
     void setLocallyDeletedKeys(QSet<QString> keys) { m_deletedKeys = std::move(keys); }
     qint64 scrollGeneration() const { return m_scrollGeneration; }
+    // Whether an automatic move to the list's end is still to come: a delayed settle queued, or a
+    // settle or follow under way.
+    bool viewportSettling() const { return !m_settleTimers.isEmpty() || m_runningSettles > 0; }
     const std::optional<ConversationSnapshot> &restoredSnapshot() const { return m_restoredSnapshot; }
     bool usesLocalStore() const;
     std::optional<QString> highlightedKey() const { return m_highlightedKey; }
@@ -249,6 +252,7 @@ private:
     qint64 m_followSuppressedUntil = 0;
     qint64 m_scrollGeneration = 0;
     QList<QTimer *> m_settleTimers;
+    int m_runningSettles = 0;
     std::optional<ConversationSnapshot> m_restoredSnapshot;
     WuKongImConnectionPhase m_phase = WuKongImConnectionPhase::idle;
     std::optional<ChatGroup> m_group;

@@ -6,6 +6,7 @@
 #include "app/messaging/messaging_log.h"
 
 #include <QDateTime>
+#include <QScopeGuard>
 
 #include <qcoro/qcorotimer.h>
 
@@ -75,6 +76,11 @@ void ConversationPageState::logViewport(const QString &tag) const
 QCoro::Task<> ConversationPageState::scrollToNewest(bool animate, int attempts, std::optional<qint64> generation)
 {
     QPointer<ConversationPageState> self(this);
+    ++m_runningSettles;
+    const auto counted = qScopeGuard([self] {
+        if (self)
+            --self->m_runningSettles;
+    });
     const qint64 g = generation ? *generation : nextScrollGeneration();
     co_await nextFrame();
     if (!alive(self) || g != m_scrollGeneration)
@@ -85,6 +91,11 @@ QCoro::Task<> ConversationPageState::scrollToNewest(bool animate, int attempts, 
 QCoro::Task<> ConversationPageState::settleAtEnd(bool animate, std::optional<qint64> generation, int attempts)
 {
     QPointer<ConversationPageState> self(this);
+    ++m_runningSettles;
+    const auto counted = qScopeGuard([self] {
+        if (self)
+            --self->m_runningSettles;
+    });
     const auto current = [&] { return alive(self) && (!generation || *generation == m_scrollGeneration); };
     int stableCount = 0;
     std::optional<double> previousEnd;
@@ -130,6 +141,11 @@ QCoro::Task<> ConversationPageState::settleAtEnd(bool animate, std::optional<qin
 QCoro::Task<> ConversationPageState::followNewest(std::optional<qint64> generation)
 {
     QPointer<ConversationPageState> self(this);
+    ++m_runningSettles;
+    const auto counted = qScopeGuard([self] {
+        if (self)
+            --self->m_runningSettles;
+    });
     const qint64 g = generation ? *generation : nextScrollGeneration();
     if (!m_inputs.desktop) {
         co_await scrollToNewest(true, 8, g);

@@ -157,7 +157,9 @@ TEST_F(AiReplyStreamTest, ADeltaSplitMidEventAndMidCharacterArrivesWhole)
     const QByteArray wire = FakeAiBackend::event("delta", Json{{"delta", "预算"}});
     const qsizetype midCharacter = wire.indexOf(QStringLiteral("算").toUtf8()) + 1;
     ai.stream()->writeChunk(wire.left(10));
-    QTest::qWait(400);  // the two pieces arrive apart
+    // The chunks arrive apart, and a line cut short gives no event.
+    kestrin::testing::waitToRuleOut(400);
+    EXPECT_TRUE(events.isEmpty());
     ai.stream()->writeChunk(wire.mid(10, midCharacter - 10));
     kestrin::testing::waitToRuleOut(400);
     EXPECT_TRUE(events.isEmpty());

@@ -24,6 +24,8 @@
 #include <QToolButton>
 #include <QVariantAnimation>
 
+#include <functional>
+
 using namespace kestrin;
 using namespace kestrin::assistant;
 using fakes::FakeAiBackend;
@@ -367,14 +369,21 @@ TEST_F(AiViewsTest, ManyDeltasRunOneScrollAnimationAndOneFollowAtATime)
     };
     int most = 0;
     int mostTimers = 0;
-    for (int i = 0; i < 30; ++i) {
-        held->writeChunk(FakeAiBackend::event("delta", Json{{"delta", "一行较长的回复文字，让列表不断变高。第" + std::to_string(i) + "段"}}));
-        for (int wait = 0; wait < 4; ++wait) {
-            QTest::qWait(10);  // samples taken while the stream goes on
+    const auto sampleUntil = [&](const std::function<bool()> &condition) {
+        return kestrin::testing::waitFor([&] {
             most = std::max(most, runningAnimations());
             mostTimers = std::max(mostTimers, queuedTimers());
-        }
+            return condition();
+        });
+    };
+    // Each delta is written once the one before it shows, and samples are taken all the while.
+    for (int i = 0; i < 30; ++i) {
+        held->writeChunk(FakeAiBackend::event("delta", Json{{"delta", "一行较长的回复文字，让列表不断变高。第" + std::to_string(i) + "段"}}));
+        const QString shownEnd = QStringLiteral("第%1段").arg(i);
+        ASSERT_TRUE(sampleUntil([&] { return !list->rows().isEmpty() && list->rows().last()->bubbleText().endsWith(shownEnd); }))
+            << i;
     }
+    ASSERT_TRUE(sampleUntil([&] { return !list->isFollowingEnd(); }));
     EXPECT_EQ(most, 1);
     EXPECT_LE(mostTimers, 2);
     held->end();
@@ -461,10 +470,10 @@ TEST_F(AiViewsTest, AStreamedReplyLeavesOnScreenWhatAFreshPaintShows)
         }
         EVENTUALLY_TRUE(list->rows().size() == 2 && list->rows().last()->bubbleText() == expected, 3000);
         EVENTUALLY_TRUE(!list->isFollowingEnd(), 5000);
-        QTest::qWait(100);
         ASSERT_TRUE(window->isVisible());
         EXPECT_EQ(list->verticalScrollBar()->value() > 0, until > 12);
-        EXPECT_EQ(onScreenDiffersFromAFreshPaint(), 0);
+        // The last move's paint reaches the screen from the event loop; what stays behind never goes.
+        EVENTUALLY_EQ(onScreenDiffersFromAFreshPaint(), 0, 3000);
     }
     held->end();
 }

@@ -107,8 +107,8 @@ struct ReportsSection
     }
 
     // Opens the tab when it is not yet shown, taps the workbench tile and waits for the report
-    // page's first load to end and its cards to show.
-    QWidget *openReportPage(const QString &tileKey)
+    // page's first load to end and the header filter named filterTitle to show.
+    QWidget *openReportPage(const QString &tileKey, const QString &filterTitle)
     {
         if (!centre && !openAnalysisTab())
             return nullptr;
@@ -118,9 +118,13 @@ struct ReportsSection
         QTest::mouseClick(tile, Qt::LeftButton);
         QWidget *page = centre->navigator()->topPage();
         ReportStateBase *state = page ? reportState(page) : nullptr;
-        if (!state || !testing::waitFor([state] { return !state->isLoading(); }, 5000))
+        const QString filterKey = QStringLiteral("desktop-report-filter-") + filterTitle;
+        const auto filterShown = [&] {
+            const auto *box = page->findChild<QComboBox *>(filterKey);
+            return box && box->isVisibleTo(page->window());
+        };
+        if (!state || !testing::waitFor([&] { return !state->isLoading() && filterShown(); }, 5000))
             return nullptr;
-        QTest::qWait(50);  // cards added to the shown page appear from the event loop
         return page;
     }
 
@@ -195,10 +199,11 @@ TEST(FinanceReportsSectionTest, AFailedReloadKeepsEachReportPagesFiguresUnderThe
     for (const FailureCase &c : cases) {
         SCOPED_TRACE(c.tile);
         ReportsSection f;
-        QWidget *page = f.openReportPage(QString::fromLatin1(c.tile));
+        QWidget *page = f.openReportPage(QString::fromLatin1(c.tile), QString::fromUtf8(c.filter));
         ASSERT_NE(page, nullptr);
+        // Cards added to the shown page appear from the event loop.
         for (const QString &figure : c.keptFigures)
-            ASSERT_TRUE(visibleTexts(page).contains(figure)) << figure.toStdString();
+            EVENTUALLY_TRUE(visibleTexts(page).contains(figure), 3000) << figure.toStdString();
 
         if (c.changeReplies)
             c.changeReplies(f.reports.data());
@@ -258,7 +263,7 @@ TEST(FinanceReportsSectionTest, TheOlderOfTwoLoadsAnsweringLastNeverReplacesTheN
     for (const ReverseCase &c : cases) {
         SCOPED_TRACE(c.tile);
         ReportsSection f;
-        QWidget *page = f.openReportPage(QString::fromLatin1(c.tile));
+        QWidget *page = f.openReportPage(QString::fromLatin1(c.tile), QString::fromUtf8(c.filter));
         ASSERT_NE(page, nullptr);
         ReportStateBase *state = reportState(page);
 

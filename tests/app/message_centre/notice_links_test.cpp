@@ -79,7 +79,8 @@ TEST(CenteredDialogTest, ClosesWithAValueOrWithoutOne)
             EXPECT_EQ(result, QVariant(QStringLiteral("friend")));
         else
             EXPECT_EQ(result, std::nullopt);
-        QTest::qWait(10);
+        // The closed dialog is deleted from the event loop; the next round must not find it.
+        EXPECT_TRUE(kestrin::testing::waitFor([&] { return !window.findChild<ui::CenteredDialog *>(QStringLiteral("centered-dialog")); }));
     }
 }
 

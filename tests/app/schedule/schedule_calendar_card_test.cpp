@@ -69,12 +69,17 @@ TEST(ScheduleCalendarCard, HeaderInOneRowFrom720AndPanelsSideBySideFrom840)
         SCOPED_TRACE(c.inner);
         f.host.window.resize(c.inner + 40 + 18, 1400);  // the card's padding and the host's margins
         f.card->setFixedWidth(c.inner + 40);
-        QTest::qWait(30);
         QWidget *range = f.find(QStringLiteral("desktop-schedule-range"));
         QWidget *toolbar = f.find(QStringLiteral("desktop-schedule-toolbar"));
         QWidget *calendar = f.find(QStringLiteral("desktop-schedule-calendar-panel"));
         QWidget *day = f.find(QStringLiteral("desktop-schedule-day-panel"));
         ASSERT_TRUE(range && toolbar && calendar && day);
+        // The card takes its width, and lays out again for it, from the event loop.
+        EXPECT_TRUE(kestrin::testing::waitFor([&] {
+            return f.card->width() == c.inner + 40 && (toolbar->geometry().top() > range->geometry().bottom()) == !c.headerRow &&
+                   (day->geometry().left() > calendar->geometry().right()) == c.sideBySide &&
+                   (c.sideBySide || day->geometry().top() > calendar->geometry().bottom());
+        }));
         EXPECT_EQ(toolbar->geometry().top() > range->geometry().bottom(), !c.headerRow);
         EXPECT_EQ(day->geometry().left() > calendar->geometry().right(), c.sideBySide);
         EXPECT_EQ(calendar->height(), 420);

@@ -120,6 +120,15 @@ protected:
         QTest::mouseClick(table()->rowsView()->viewport(), Qt::LeftButton, {}, at);
     }
     QScrollBar *listScroll() const { return page->wideList()->scrollArea()->verticalScrollBar(); }
+    // Every request the server took has been answered, so none of the page's loads is still out.
+    bool serverAnsweredAll() const
+    {
+        const QStringList traffic = backend.traffic();
+        const auto count = [&](QChar sign) {
+            return std::count_if(traffic.begin(), traffic.end(), [sign](const QString &line) { return line.startsWith(sign); });
+        };
+        return count(QLatin1Char('>')) == count(QLatin1Char('<'));
+    }
     // Requests of the list itself (not of its count).
     int listRequests(const QString &path) const
     {
@@ -474,7 +483,8 @@ TEST_F(ApprovalWidePageTest, DetailsShowOutsideTextAsPlainText)
         QWidget *view = c.open();
         ASSERT_NE(view, nullptr);
         kestrin::testing::expectShownAsPlainText(view);
+        // The page's loads end against the server before the next case's page starts its own.
+        ASSERT_TRUE(eventually([&] { return serverAnsweredAll(); }));
         page.reset();
-        QTest::qWait(100);  // as at the end of every test: the page's loads end against the server
     }
 }

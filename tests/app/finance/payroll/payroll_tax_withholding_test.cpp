@@ -209,13 +209,15 @@ TEST_F(PayrollTax, TwoRecomputesShareOneFetchAndAForcedOneFetchesAgainAfterIt)
     EXPECT_EQ(batchReads(), 2);
 
     server.clearRequests();
-    // The run in flight stays out far longer than the check below takes on a busy machine.
-    payroll.delay("GET /records/batch", 3000);
+    // The run in flight stays out, its record read held, until the check below is done.
+    payroll.delay("GET /records/batch", 0);
+    payroll.hold("GET /records/batch");
     auto third = state->runPayrollRecomputeOnce(false, true);
     auto forced = state->runPayrollRecomputeOnce(false, true);
-    ASSERT_TRUE(kestrin::testing::waitFor([&] { return batchReads() >= 2; }));  // the first run's reads are out
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return batchReads() >= 2 && payroll.heldArrived(); }));  // the first run's reads are out
     kestrin::testing::waitToRuleOut(150);
     EXPECT_EQ(batchReads(), 2) << "the forced run waits for the one in flight";
+    payroll.releaseHeld();
     run(std::move(forced));
     run(std::move(third));
     EXPECT_EQ(batchReads(), 4);

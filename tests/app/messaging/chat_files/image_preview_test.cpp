@@ -216,8 +216,10 @@ TEST(ImageMessagePreview, CompactDialogFillsTheWindowWithTheCloseIconTopRight)
     EXPECT_EQ(dialog->size(), window.size());
     auto *close = dialog->findChild<QToolButton *>(QStringLiteral("mobile-message-image-preview-close"));
     ASSERT_NE(close, nullptr);
-    QTest::qWait(30);
-    const QRect at(close->mapTo(dialog, QPoint(0, 0)), close->size());
+    // The dialog's layout places the icon from the event loop.
+    const auto closeAt = [&] { return QRect(close->mapTo(dialog, QPoint(0, 0)), close->size()); };
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return closeAt().top() == 8 && dialog->width() - closeAt().right() - 1 == 12; }));
+    const QRect at = closeAt();
     EXPECT_EQ(at.top(), 8);
     EXPECT_EQ(dialog->width() - at.right() - 1, 12);
     kestrin::testing::saveScreenshot(dialog, QStringLiteral("message-image-preview-compact"));

@@ -161,7 +161,7 @@ TEST_F(ConversationPageTest, NewMessagesFollowWithin72PixelsAndAreCountedBeyond)
     ASSERT_TRUE(waitReady(*page));
     MessageListView *list = page->messageList();
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return list->distanceFromEnd() <= 2; }, 2000));
-    QTest::qWait(1300);  // the delayed settles are over
+    EVENTUALLY_TRUE(!page->state().viewportSettling(), 3000);  // the delayed settles are over
 
     list->jumpTo(list->maxExtent() - 72);
     page->state().handleListScroll(true, false);
@@ -169,7 +169,7 @@ TEST_F(ConversationPageTest, NewMessagesFollowWithin72PixelsAndAreCountedBeyond)
     EXPECT_EQ(page->state().model().count(), 41);
     EXPECT_TRUE(kestrin::testing::waitFor([&] { return list->distanceFromEnd() <= 2; }, 3000)) << list->distanceFromEnd();
     EXPECT_EQ(page->state().newMessageCount(), 0);
-    QTest::qWait(1500);  // the follow's settle is over
+    EVENTUALLY_TRUE(!page->state().viewportSettling(), 3000);  // the follow's settle is over
 
     list->jumpTo(list->maxExtent() - 73);
     page->state().handleListScroll(true, false);
@@ -212,7 +212,8 @@ TEST_F(ConversationPageTest, OlderPageKeepsTheFirstVisibleMessageInPlace)
     auto page = openPage(inputs(directEntry(), false));
     ASSERT_TRUE(waitReady(*page));
     MessageListView *list = page->messageList();
-    QTest::qWait(1300);  // the page's delayed settles are over, as a reader's scroll comes after them
+    // The page's delayed settles are over, as a reader's scroll comes after them.
+    EVENTUALLY_TRUE(!page->state().viewportSettling(), 3000);
     list->jumpTo(30);
     page->state().handleListScroll(true, false);  // as a reader's scroll: automatic moves stop
     const int anchorRow = list->firstVisibleRow() + 1;

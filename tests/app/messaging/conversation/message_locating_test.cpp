@@ -7,6 +7,7 @@
 #include "app/messaging/conversation/actions/message_locating.h"
 #include "app/messaging/conversation/conversation_actions.h"
 #include "app/messaging/conversation/conversation_page.h"
+#include "app/messaging/conversation/message_list_view.h"
 #include "fakes/wait_for_task.h"
 #include "support/screenshots.h"
 
@@ -66,8 +67,12 @@ protected:
             if (state->highlightedKey())
                 lastHighlight = state->highlightedKey();
         });
-        EXPECT_TRUE(kestrin::testing::waitFor([&] { return page->state().ready(); }, 5000));
-        QTest::qWait(50);
+        // Ready and showing its newest rows; the delayed settles still to come are what a locate
+        // made just after opening has to outlast.
+        EXPECT_TRUE(kestrin::testing::waitFor([&] {
+            const MessageListView *list = page->messageList();
+            return page->state().ready() && list->hasPosition() && list->distanceFromEnd() <= 2;
+        }, 5000));
         return page;
     }
 

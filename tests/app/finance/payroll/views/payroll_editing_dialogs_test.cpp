@@ -134,6 +134,21 @@ TEST(PayrollCumulativeValues, ReadsGroupedTextsAndRefusesPartsOfACentAndNegative
     EXPECT_EQ(cumulativeValueText(Money::fromCents(123450)), "1234.50");
 }
 
+// The width a widget had at its latest paint.
+class TrendCanvasPaintWidth : public QObject
+{
+public:
+    int width = -1;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            width = static_cast<QWidget *>(watched)->width();
+        return false;
+    }
+};
+
 TEST(PayrollTrendChart, ScrollsBelowSeventyTwoPerPointAndRepaintsOnlyForANewList)
 {
     EXPECT_EQ(payrollTrendDrawingWidth(700, 12, true), 864);
@@ -144,13 +159,15 @@ TEST(PayrollTrendChart, ScrollsBelowSeventyTwoPerPointAndRepaintsOnlyForANewList
                                           {"2025-02", Money::fromCents(200000), Money(), Money()},
                                           {"2025-05", Money::fromCents(300000), Money(), Money()}};
     PayrollTrendChart chart(payrollTrendChartPoints(points), 200, true);
+    TrendCanvasPaintWidth painted;
+    chart.canvas()->installEventFilter(&painted);
     chart.resize(700, 200);
     chart.show();
     EXPECT_EQ(chart.canvas()->width(), 700);
     chart.resize(150, 200);
     QApplication::processEvents();
     EXPECT_EQ(chart.canvas()->width(), 216) << "3 × 72";
-    QTest::qWait(30);
+    EVENTUALLY_EQ(painted.width, 216, 2000);  // the resize's own paint is over before the count is taken
     const int paints = chart.canvas()->paintCount();
     chart.canvas()->setPoints(chart.canvas()->points(), true);
     kestrin::testing::waitToRuleOut(30);  // the same points ask for no paint

@@ -170,9 +170,14 @@ struct ReportsCentre : CentreFixture
         if (!tile)
             return nullptr;
         QTest::mouseClick(tile, Qt::LeftButton);
-        QWidget *top = centre->navigator()->currentWidget();
-        QTest::qWait(50);
-        return top ? (qobject_cast<Page *>(top) ? qobject_cast<Page *>(top) : top->findChild<Page *>()) : nullptr;
+        // The pushed page shows from the event loop.
+        Page *page = nullptr;
+        const bool shown = kestrin::testing::waitFor([&] {
+            QWidget *top = centre->navigator()->currentWidget();
+            page = top ? (qobject_cast<Page *>(top) ? qobject_cast<Page *>(top) : top->findChild<Page *>()) : nullptr;
+            return page && page->isVisible();
+        });
+        return shown ? page : nullptr;
     }
 
     void back() { click(QStringLiteral("desktop-finance-insight-back")); }

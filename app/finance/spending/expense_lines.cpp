@@ -91,11 +91,6 @@ QString purchaseAmountText(const QString &quantity, const QString &unitPrice)
     }
 }
 
-QString missingPurchaseFigureText(kestrin::ui::NumberKind kind)
-{
-    return kind == kestrin::ui::NumberKind::quantity ? QStringLiteral("请填写采购数量") : QStringLiteral("请填写采购单价");
-}
-
 QString lineDateSpan(const Json &lines)
 {
     QStringList dates = filledTexts(lines, "occurrenceDate");

@@ -35,9 +35,6 @@ Json expenseLineToJson(const ExpenseLineDraft &line, const QString &fallbackDepa
 ExpenseLineDraft expenseLineFromJson(const Json &entry);
 // The exact product of quantity and unit price as the line's amount text (3 × 1.1 → "3.3").
 QString purchaseAmountText(const QString &quantity, const QString &unitPrice);
-// What a purchase line says of its quantity or unit price when it is blank or not above 0: "请填写采购数量",
-// "请填写采购单价".
-QString missingPurchaseFigureText(kestrin::ui::NumberKind kind);
 
 // The lines' occurrence dates sorted: "", the one date, or the first + " 至 " + the last.
 QString lineDateSpan(const Json &lines);

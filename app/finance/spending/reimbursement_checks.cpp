@@ -267,8 +267,6 @@ std::optional<QString> ExpenseReimbursementFormState::checkLineAmounts()
         if (const auto problem = typedFigureProblem(text, field.kind == BusinessKind::count ? NumberKind::count : NumberKind::amount))
             return QString::fromUtf8(field.label) + QStringLiteral("：") + *problem;
     }
-    // A purchase line is priced by its quantity and unit price: without either it would go as a 0 line.
-    const bool purchase = categoryCode() == QLatin1String("EXP08");
     for (int i = 0; i < m_fields.lines.size(); ++i) {
         ExpenseLineDraft &line = m_fields.lines[i];
         if (const auto amount = typedFigureProblem(line.amount, NumberKind::amount))
@@ -279,12 +277,6 @@ std::optional<QString> ExpenseReimbursementFormState::checkLineAmounts()
             line.checkText = QStringLiteral("采购数量：") + *quantity;
         else if (const auto price = typedFigureProblem(line.unitPrice, NumberKind::unitPrice))
             line.checkText = QStringLiteral("采购单价：") + *price;
-        else if (purchase && !isPositiveDecimal(line.quantity, NumberKind::quantity))
-            line.checkText = missingPurchaseFigureText(NumberKind::quantity);
-        else if (purchase && !isPositiveDecimal(line.unitPrice, NumberKind::unitPrice))
-            line.checkText = missingPurchaseFigureText(NumberKind::unitPrice);
-        else if (purchase && !parseSpendAmount(line.amount).isPositive())
-            line.checkText = QStringLiteral("数量×单价不是有效金额");  // below a cent, or beyond the range
         else
             continue;
         return QStringLiteral("第 %1 条费用明细：").arg(i + 1) + *line.checkText;
@@ -311,6 +303,10 @@ std::optional<QString> ExpenseReimbursementFormState::checkExpenseLines()
             failed = QStringLiteral("请填写起点和终点");
         else if (code == QLatin1String("EXP04") && line.transportMode.trimmed().isEmpty())
             failed = QStringLiteral("请选择交通方式");
+        else if (code == QLatin1String("EXP08") && !isPositiveDecimal(line.quantity, kestrin::ui::NumberKind::quantity))
+            failed = QStringLiteral("请填写采购数量");
+        else if (code == QLatin1String("EXP08") && !isPositiveDecimal(line.unitPrice, kestrin::ui::NumberKind::unitPrice))
+            failed = QStringLiteral("请填写采购单价");
         if (failed) {
             line.checkText = failed;
             return QStringLiteral("第 %1 条费用明细：").arg(i + 1) + *failed;

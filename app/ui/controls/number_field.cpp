@@ -17,24 +17,7 @@ NumberField::NumberField(NumberKind kind, const QString &text, QWidget *parent) 
     setInputMethodHints(decimalsKept(kind) == 0 ? Qt::ImhDigitsOnly : Qt::ImhFormattedNumbersOnly);
     if (kind == NumberKind::count)
         m_sign = NumberSign::nonNegative;
-    connect(this, &QLineEdit::textChanged, this, [this] {
-        m_blankWord.clear();
-        readText();
-    });
-    readText();
-}
-
-QString NumberField::problemText() const
-{
-    const QString problem = reading().problem;
-    return problem.isEmpty() && isBlank() ? m_blankWord : problem;
-}
-
-void NumberField::markBlank(const QString &word)
-{
-    if (!isBlank())
-        return;
-    m_blankWord = word;
+    connect(this, &QLineEdit::textChanged, this, &NumberField::readText);
     readText();
 }
 

@@ -34,12 +34,8 @@ public:
     std::optional<Quantity> value() const { return reading().value; }
     bool isBlank() const;
     bool isMarked() const { return !problemText().isEmpty(); }
-    // The rule's message for the text; empty when it reads, and when it is blank unless the form
-    // has marked it blank.
-    QString problemText() const;
-    // A form whose rule requires this figure marks it, while blank, with its own word ("请填写采购数量"),
-    // like any other mark; the next change of the text takes the word away.
-    void markBlank(const QString &word);
+    // The rule's message for the text; empty when it reads or is blank.
+    QString problemText() const { return reading().problem; }
 
 Q_SIGNALS:
     void markChanged(const QString &problem);
@@ -54,7 +50,6 @@ private:
     NumberKind m_kind;
     NumberSign m_sign = NumberSign::any;
     QString m_label;
-    QString m_blankWord;
     QString m_shownProblem;  // the mark last told through markChanged
 };
 

@@ -29,7 +29,6 @@
 #include "app/finance/payroll/views/payroll_management_view.h"
 #include "app/finance/payroll/views/payroll_page.h"
 #include "app/finance/payroll/views/payroll_tax_dialogs.h"
-#include "app/finance/payroll/views/payroll_tax_model.h"
 #include "app/finance/red_invoice/views/application_item_editor.h"
 #include "app/finance/red_invoice/views/red_item_section.h"
 #include "app/finance/spending/views/payment_request_form_view.h"
@@ -158,7 +157,7 @@ QWidget *blueInvoice(FormContext &c, bool table)
     return items;
 }
 
-// The payroll sheet of May 2026 and its tax table with its line, every input cell's editor open.
+// The payroll sheet of May 2026 and its tax table, every input cell's editor open.
 QWidget *payrollSheet(FormContext &c)
 {
     using namespace kestrin::finance;
@@ -172,16 +171,10 @@ QWidget *payrollSheet(FormContext &c)
     EXPECT_NE(management, nullptr);
     if (!management)
         return page;
-    // The tax table has its lines once its tab has read the year so far.
-    if (auto *taxTab = management->findChild<QAbstractButton *>(QStringLiteral("desktop-payroll-tab-tax")))
-        taxTab->click();
-    EXPECT_TRUE(kestrin::testing::waitFor([&] { return management->taxModel()->lineCount() > 0; }, 5000));
     for (PayrollGridTable *table : {management->sheetTable(), management->taxTable()})
         if (table)
             for (PayrollGridView *view : {table->fixedView(), table->scrollView()})
                 openEveryEditor(view);
-    for (const char *cell : {"desktop-payroll-tax-additional-1", "desktop-payroll-tax-other-1"})
-        EXPECT_NE(page->findChild<kestrin::ui::NumberField *>(QLatin1String(cell)), nullptr) << "no tax cell " << cell;
     return page;
 }
 

@@ -340,13 +340,8 @@ QWidget *ReimbursementFormView::buildLineCard(const QString &code, int index)
             const auto figure = figures.contains(c.column) ? std::optional(figures.value(c.column)) : std::nullopt;
             auto *field = new FinanceTextField(c.label, c.hint, c.required, 1, figure);
             // A refused press names the line as well as the field.
-            if (auto *number = qobject_cast<kestrin::ui::NumberField *>(field->editor())) {
+            if (auto *number = qobject_cast<kestrin::ui::NumberField *>(field->editor()))
                 number->setLabel(QStringLiteral("第 %1 条费用明细").arg(index + 1) + c.label);
-                if (c.column == LineColumn::quantity || c.column == LineColumn::unitPrice) {
-                    number->setSign(kestrin::ui::NumberSign::positive);
-                    m_purchaseFigures.append(number);
-                }
-            }
             bind(field, members.value(c.column), c.column == LineColumn::quantity || c.column == LineColumn::unitPrice);
         }
         }
@@ -410,7 +405,6 @@ void ReimbursementFormView::rebuildSectionsIfNeeded()
     m_textEditors.clear();
     m_choiceEditors.clear();
     m_valueFields.clear();
-    m_purchaseFigures.clear();
     m_offsetSection = buildOffsetSection();
     m_businessSection = buildBusinessSection(code);
     m_linesSection = buildLinesSection(code);
@@ -440,13 +434,6 @@ void ReimbursementFormView::refresh()
     rebuildSectionsIfNeeded();
     syncEditors();
     page()->setSideCards(sideCards());
-}
-
-void ReimbursementFormView::markBlankRequiredFigures()
-{
-    for (kestrin::ui::NumberField *figure : std::as_const(m_purchaseFigures))
-        if (figure)
-            figure->markBlank(missingPurchaseFigureText(figure->kind()));
 }
 
 void ReimbursementFormView::syncEditors()

@@ -5,9 +5,6 @@
 
 #include "app/finance/spending/expense_reimbursement_form_state.h"
 #include "app/finance/spending/views/spend_form_view.h"
-#include "app/ui/controls/number_field.h"
-
-#include <QPointer>
 
 #include <qcorotask.h>
 
@@ -34,7 +31,6 @@ private:
     QWidget *buildPicker();
     QWidget *buildBaseSection();
     void refresh() override;
-    void markBlankRequiredFigures() override;
     // Sections whose editors depend on the category, the line count or the offset switch are
     // rebuilt only when those change; typing updates them in place.
     void rebuildSectionsIfNeeded();
@@ -68,8 +64,6 @@ private:
     QList<std::pair<FinanceTextField *, std::function<QString()>>> m_textEditors;
     QList<std::pair<FinanceSelectField *, std::function<QString()>>> m_choiceEditors;
     QList<std::pair<class FinanceReadOnlyField *, std::function<QString()>>> m_valueFields;
-    // The purchase lines' quantities and unit prices: a line is priced by both.
-    QList<QPointer<kestrin::ui::NumberField>> m_purchaseFigures;
 };
 
 }  // namespace kestrin::finance

@@ -35,9 +35,7 @@ SpendFormView::SpendFormView(SpendFormState *state, const QString &keySuffix, Sp
 
 void SpendFormView::saveUnlessMarked(bool submit)
 {
-    // A figure that does not read, or a required one left blank, stops the save at its field, the
-    // first one as the form shows them.
-    markBlankRequiredFigures();
+    // A figure that does not read stops the save at its field, the first one as the form shows them.
     if (const QString marked = kestrin::ui::focusFirstMarkedNumberField(this); !marked.isEmpty()) {
         kestrin::ui::showSnackText(this, marked);
         return;

@@ -48,8 +48,6 @@ protected:
     // Called once the subclass has built its body; starts the form and shows its first state.
     void begin(QWidget *body);
     virtual void refresh() = 0;
-    // Before a press is checked: marks the figures the form requires that are left blank.
-    virtual void markBlankRequiredFigures() {}
     bool hasDraftId() const { return m_state->draftId().has_value(); }
     // A text field that writes every edit into target and tells the state.
     FinanceTextField *boundText(const QString &label, const QString &hint, bool required, QString *target,

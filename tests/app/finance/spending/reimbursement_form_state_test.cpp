@@ -460,36 +460,6 @@ TEST(ExpenseReimbursementFormState, APurchaseLineSendsItsProductRoundedOnce)
     EXPECT_TRUE(spend.creates().first().body.contains("\"amount\":18.53")) << spend.creates().first().body.toStdString();
 }
 
-// A purchase draft is never stored with a 0 line: the second line's quantity and price must both
-// read above 0 and price it at a cent at least.
-TEST(ExpenseReimbursementFormState, APurchaseDraftIsRefusedForALineItsFiguresDoNotPrice)
-{
-    struct Case
-    {
-        const char *quantity, *price;
-        const char *refusal;
-    };
-    for (const Case c : {Case{"", "30", "第 2 条费用明细：请填写采购数量"}, Case{"2", "0", "第 2 条费用明细：请填写采购单价"},
-                         Case{"0.001", "1", "第 2 条费用明细：数量×单价不是有效金额"}, Case{"2", "30", nullptr}}) {
-        SCOPED_TRACE(std::string(c.quantity) + " x " + c.price);
-        FakeBackend server;
-        FakeSpendBackend spend(server);
-        ExpenseReimbursementFormState state(spendInputs(liveSpendRepository(server)));
-        SpendMessages messages(state);
-        state.chooseReimbursementCategory(QStringLiteral("采购类费用报销"));
-        for (int i = 0; i < 2; ++i) {
-            if (i == 1)
-                state.addExpenseLine();
-            state.fields().lines[i].quantity = i == 0 ? QStringLiteral("1") : QString::fromLatin1(c.quantity);
-            state.fields().lines[i].unitPrice = i == 0 ? QStringLiteral("10") : QString::fromLatin1(c.price);
-            state.recomputePurchaseAmount(i);
-        }
-        waitForTask(state.save(false));
-        EXPECT_EQ(messages.texts, c.refusal ? QStringList{QString::fromUtf8(c.refusal)} : QStringList());
-        EXPECT_EQ(spend.creates().size(), c.refusal ? 0 : 1);
-    }
-}
-
 // The figures of an entertainment claim go out as they were read: 人均标准 is an amount (200.5 stays
 // 200.5), counts are whole and grouped by the shared rule, a blank one is null.
 TEST(ExpenseReimbursementFormState, HospitalityFiguresGoOutAsRead)

@@ -189,67 +189,6 @@ TEST(ReimbursementFormView, ANegativeLineIsRefusedAtItsFieldWithItsOwnMessage)
     EXPECT_TRUE(line->isAncestorOf(line->window()->focusWidget()));
 }
 
-// Types into the field labelled label on line index.
-void typeOnLine(const Form &form, int index, const QString &label, const QString &text)
-{
-    auto *line = form.find(QStringLiteral("desktop-reimbursement-line-%1").arg(index));
-    ASSERT_NE(line, nullptr);
-    ASSERT_NE(spendTextField(line, label), nullptr) << label.toStdString();
-    typeIntoSpendField(line, label, text);
-}
-
-// A purchase line is sent with the quantity and price it was priced by: one left blank or at 0
-// stops even a draft at its field, in words there, and nothing goes to the server.
-TEST(ReimbursementFormView, APurchaseLineWithoutItsQuantityOrPriceStopsTheSaveAtTheField)
-{
-    struct Case
-    {
-        const char *quantity, *price;
-        const char *field, *word;
-    };
-    for (const Case c : {Case{"", "30", "数量", "请填写采购数量"}, Case{"0", "30", "数量", "请输入有效数量"},
-                         Case{"3", "", "单价", "请填写采购单价"}, Case{"3", "0", "单价", "请输入有效单价"}}) {
-        SCOPED_TRACE(std::string(c.quantity) + " x " + c.price);
-        Form form;
-        chooseCategory(form, "EXP08");
-        typeOnLine(form, 0, QStringLiteral("数量"), QStringLiteral("2"));
-        typeOnLine(form, 0, QStringLiteral("单价"), QStringLiteral("50"));
-        addLine(form, 1);
-        typeOnLine(form, 1, QStringLiteral("数量"), QString::fromLatin1(c.quantity));
-        typeOnLine(form, 1, QStringLiteral("单价"), QString::fromLatin1(c.price));
-        form.button("desktop-finance-create-save-draft")->click();
-        EVENTUALLY_TRUE(form.snack().endsWith(QString::fromUtf8(c.word)), 2000) << form.snack().toStdString();
-        FinanceTextField *field = spendTextField(form.find(QStringLiteral("desktop-reimbursement-line-1")), QString::fromUtf8(c.field));
-        EXPECT_TRUE(field->editor()->hasFocus());
-        EXPECT_EQ(labelTexts(field, QStringLiteral("finance-field-number-mark")), QStringList{QString::fromUtf8(c.word)});
-        EXPECT_TRUE(form.spend.creates().isEmpty());
-    }
-}
-
-TEST(ReimbursementFormView, PurchaseLinesGoAsTypedOnceTheBlankFigureIsFilled)
-{
-    Form form;
-    chooseCategory(form, "EXP08");
-    typeOnLine(form, 0, QStringLiteral("数量"), QStringLiteral("2"));
-    typeOnLine(form, 0, QStringLiteral("单价"), QStringLiteral("50"));
-    addLine(form, 1);
-    typeOnLine(form, 1, QStringLiteral("单价"), QStringLiteral("30.5"));
-    form.button("desktop-finance-create-save-draft")->click();
-    EVENTUALLY_TRUE(form.snack().endsWith(QStringLiteral("请填写采购数量")), 2000);
-
-    // Typing takes the word away at once.
-    typeOnLine(form, 1, QStringLiteral("数量"), QStringLiteral("3"));
-    FinanceTextField *quantity = spendTextField(form.find(QStringLiteral("desktop-reimbursement-line-1")), QStringLiteral("数量"));
-    EXPECT_FALSE(quantity->findChild<QLabel *>(QStringLiteral("finance-field-number-mark"))->isVisibleTo(quantity));
-    form.button("desktop-finance-create-save-draft")->click();
-    EVENTUALLY_EQ(form.spend.creates().size(), 1, 3000);
-    const Json lines = form.spend.creates()[0].json()["lineItems"];
-    ASSERT_EQ(lines.size(), 2u);
-    const auto figures = [&](int i) { return Json::array({lines[i]["amount"], lines[i]["quantity"], lines[i]["unitPrice"]}).dump(); };
-    EXPECT_EQ(figures(0), "[100.0,2.0,50.0]");
-    EXPECT_EQ(figures(1), "[91.5,3.0,30.5]");
-}
-
 TEST(ReimbursementFormView, HospitalityPerHeadShowsOnlyWithGuests)
 {
     Form form;

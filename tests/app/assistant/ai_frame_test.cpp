@@ -155,7 +155,6 @@ TEST(AiFrameTest, AQuickQuestionOpensThePageThatCreatesSendsAndStreamsTheReply)
     EVENTUALLY_TRUE(!column->composer()->isStreaming(), 3000);
     EXPECT_TRUE(chips[0]->isEnabled());
     frame.aiPage()->window()->resize(420, 860);
-    QTest::qWait(300);  // only the saved screenshot waits on this pause
     kestrin::testing::saveScreenshot(frame.aiPage(), QStringLiteral("ai-conversation-page"));
 
     // Back: the panel reloads its list, where the new conversation leads.

@@ -466,7 +466,8 @@ TEST_F(AiViewsTest, AStreamedReplyLeavesOnScreenWhatAFreshPaintShows)
             const std::string piece = "第" + std::to_string(sent) + "段：预算执行情况良好，合同回款按计划推进，";
             expected += QString::fromStdString(piece);
             held->writeChunk(FakeAiBackend::event("delta", Json{{"delta", piece}}));
-            QTest::qWait(20);  // the pieces arrive apart, as a stream's do
+            // The pieces arrive apart, as a stream's do: the next goes once this one is shown.
+            EVENTUALLY_TRUE(list->rows().size() == 2 && list->rows().last()->bubbleText() == expected, 3000);
         }
         EVENTUALLY_TRUE(list->rows().size() == 2 && list->rows().last()->bubbleText() == expected, 3000);
         EVENTUALLY_TRUE(!list->isFollowingEnd(), 5000);

@@ -86,7 +86,6 @@ TEST(PartiesScreens, ListsDetailsFormsAndDialogs)
     QTest::mouseClick(findIn(contractForm, "business-contract-owner-field"), Qt::LeftButton);
     QDialog *picker = visibleDialog("desktop-business-option-picker");
     ASSERT_NE(picker, nullptr);
-    QTest::qWait(200);  // only the saved screenshot waits on this pause
     kestrin::testing::saveScreenshot(picker, "parties-owner-picker");
     picker->reject();
 }

@@ -23,6 +23,9 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <algorithm>
+#include <vector>
+
 namespace kestrin::business::testing {
 
 using fakes::FakePartiesBackend;
@@ -54,7 +57,10 @@ struct PartiesHost
     ~PartiesHost()
     {
         stack->popToRoot();
-        QTest::qWait(20);  // the popped pages end their pushes on the next turns of the loop
+        // The popped pages end their pushes on the next turns of the loop.
+        EXPECT_TRUE(kestrin::testing::waitFor([&] {
+            return std::all_of(pushes.begin(), pushes.end(), [](const auto &push) { return push->has_value(); });
+        })) << "a popped page never ended its push";
     }
 
     // Pushes the page and leaves the push running; its result lands in `result` (kept on the heap:
@@ -63,6 +69,7 @@ struct PartiesHost
     Page *push(Page *page)
     {
         result = std::make_shared<std::optional<QVariant>>();
+        pushes.push_back(result);
         auto run = [](ui::PageStack *stack, QWidget *page, std::shared_ptr<std::optional<QVariant>> out) -> QCoro::Task<> {
             *out = co_await stack->push(page);
         };
@@ -84,6 +91,8 @@ struct PartiesHost
 
     QWidget *top() const { return stack->currentWidget(); }
 
+    // Every push this host started, so that its end waits for each of them.
+    std::vector<std::shared_ptr<std::optional<QVariant>>> pushes;
     QWidget window;
     // Every notice shown over the window: a test waits on this, not on the bar still being up.
     kestrin::testing::SnackRecorder snacks{&window};

@@ -198,7 +198,6 @@ TEST(ProjectFormPageTest, EditRulesFollowTheStatuses)
     EXPECT_FALSE(findIn<QLineEdit>(running, "project-name")->isEnabled());
     EXPECT_TRUE(findIn<QComboBox>(running, "project-manager")->isEnabled());
     EXPECT_FALSE(running->planSection()->isEnabled());
-    QTest::qWait(300);  // only the saved screenshot waits on this pause
     kestrin::testing::saveScreenshot(&host.window, "project-form-execution");
     EXPECT_TRUE(findIn<QLineEdit>(running, "milestone-name-0")->isEnabled());
     auto *milestoneTitle = milestoneSectionTitle(running);
